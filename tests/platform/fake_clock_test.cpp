@@ -1,0 +1,128 @@
+#include "platform/fake/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fake/fake_ui_poster.h"
+#include "platform/timer_service.h"
+
+namespace orvel::platform {
+namespace {
+
+// Records (time, id) of every expiry.
+class Recorder : public TimerClient {
+ public:
+  Recorder(FakeClock& clock) : TimerClient(clock), clock_(clock) {}
+  std::vector<std::pair<std::int64_t, int>> fired;
+  std::function<void(int)> also;
+
+ protected:
+  void on_timer(int id) override {
+    fired.emplace_back(clock_.now_ms(), id);
+    if (also) also(id);
+  }
+
+ private:
+  FakeClock& clock_;
+};
+
+TEST(FakeClock, FiresDueTimersInOrderOfDueTimeWithTheClockAtEachDueTime) {
+  FakeClock clock;
+  Recorder r(clock);
+  r.start(5, 300);
+  r.start(2, 100);
+  r.start(9, 100);  // same due time as 2, started later
+  r.also = [&](int id) { r.kill(id); };
+  clock.advance(1000);
+  using P = std::pair<std::int64_t, int>;
+  EXPECT_EQ(r.fired, (std::vector<P>{{100, 2}, {100, 9}, {300, 5}}));
+  EXPECT_EQ(clock.now_ms(), 1000);
+}
+
+TEST(FakeClock, TimersArePeriodicUntilKilledAndRestartReplacesThem) {
+  FakeClock clock;
+  Recorder r(clock);
+  r.start(4, 400);
+  clock.advance(1250);
+  EXPECT_EQ(r.fired.size(), 3u);  // 400, 800, 1200
+  r.start(4, 400);                // restart at 1250: next at 1650
+  clock.advance(399);
+  EXPECT_EQ(r.fired.size(), 3u);
+  clock.advance(1);
+  ASSERT_EQ(r.fired.size(), 4u);
+  EXPECT_EQ(r.fired.back().first, 1650);
+  r.kill(4);
+  clock.advance(10000);
+  EXPECT_EQ(r.fired.size(), 4u);
+  EXPECT_FALSE(r.is_running(4));
+}
+
+TEST(FakeClock, AHandlerMayStartOtherTimersThatFallDueInTheSameAdvance) {
+  FakeClock clock;
+  Recorder r(clock);
+  r.also = [&](int id) {
+    r.kill(id);
+    if (id == 5) r.start(6, 3000);  // idle, then its confirmation
+  };
+  r.start(5, 9230);
+  clock.advance(12230);
+  using P = std::pair<std::int64_t, int>;
+  EXPECT_EQ(r.fired, (std::vector<P>{{9230, 5}, {12230, 6}}));
+}
+
+TEST(TimerClient, RunsTheHandlerAtOnceWhenTheTimerIsRefusedExceptWithoutFallback) {
+  FakeClock clock;
+  Recorder r(clock);
+  clock.refuse_next_starts(2);
+  r.start(2, 3000);
+  ASSERT_EQ(r.fired.size(), 1u);
+  EXPECT_EQ(r.fired[0].first, 0);
+  EXPECT_FALSE(r.start_without_fallback(1, 1000));
+  EXPECT_EQ(r.fired.size(), 1u);
+}
+
+TEST(TimerClient, DestructionKillsOnlyTheTimersItStillOwns) {
+  FakeClock clock;
+  auto a = std::make_unique<Recorder>(clock);
+  Recorder b(clock);
+  a->start(3, 100);
+  a->start(7, 100);
+  b.start(7, 100);  // id 7 now belongs to b
+  a.reset();
+  EXPECT_FALSE(clock.is_running(3));
+  EXPECT_TRUE(clock.is_running(7));
+}
+
+TEST(TimerClient, StartFromAnotherThreadFiresOnTheAdvancingThread) {
+  FakeClock clock;
+  Recorder r(clock);
+  std::thread reader([&] { r.start_without_fallback(1, 1000); });
+  reader.join();
+  const auto self = std::this_thread::get_id();
+  std::thread::id fired_on;
+  r.also = [&](int id) {
+    fired_on = std::this_thread::get_id();
+    r.kill(id);
+  };
+  clock.advance(1000);
+  EXPECT_EQ(fired_on, self);
+}
+
+TEST(FakeUiPoster, RunsTasksInPostOrderIncludingTasksPostedByTasks) {
+  FakeUiPoster poster;
+  std::string order;
+  auto owned = std::make_unique<std::string>("b");
+  poster.post([&] {
+    order += "a";
+    poster.post([&] { order += "c"; });
+  });
+  poster.post([&order, s = std::move(owned)] { order += *s; });
+  EXPECT_EQ(poster.drain(), 3u);
+  EXPECT_EQ(order, "abc");
+}
+
+}  // namespace
+}  // namespace orvel::platform
