@@ -1,0 +1,82 @@
+#pragma once
+
+// The serial port: one device (COM port, pseudo-terminal, or a serial
+// terminal server reached by "tcp:HOST:PORT"), a reader and a writer thread,
+// and a 4096-byte ring of outgoing bytes.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/settings_store.h"
+
+namespace orvel::link {
+
+class SerialPort;
+
+// The owner of a port (PacketLink) receives what the port reads.
+class SerialPortOwner {
+ public:
+  virtual ~SerialPortOwner() = default;
+  // Reader thread: 1 to 64 bytes just read.
+  virtual void on_received(SerialPort& port, const std::uint8_t* bytes, std::size_t count) = 0;
+  // Caller's thread, just before a configuration with `baud` is applied to
+  // the device: the owner recomputes pacing and the frame time-out.
+  virtual void on_port_settings(SerialPort& port, int baud) = 0;
+};
+
+// Profile sections of the two ports.
+inline constexpr const char* kMainPortSection = "COM(ZEX) port";
+inline constexpr const char* kSubPortSection = "COM(Dev) port";
+
+class SerialPort {
+ public:
+  static constexpr std::size_t kRingSize = 4096;  // holds at most 4095 bytes
+  static constexpr std::size_t kReadChunk = 64;
+
+  // No I/O. The settings of the port are read from `section` of `store`
+  // when it opens or applies its settings.
+  SerialPort(SerialPortOwner* owner, std::string section, platform::SettingsStore& store);
+  ~SerialPort();  // closes an open port first
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  const std::string& section() const { return section_; }
+
+  // Opens the stored device with the stored settings and starts both
+  // threads. On failure the port stays closed and last_error() says why.
+  bool open();
+  // Stops both threads and closes the device; returns even when the reader
+  // is blocked waiting for bytes. Harmless on a closed port.
+  void close();
+  bool is_open() const { return running_.load(); }
+
+  // Queues all `count` bytes or none (closed port, or not enough room).
+  // Any thread.
+  bool enqueue(const std::uint8_t* bytes, std::size_t count);
+
+  // Configures the open device from the stored settings.
+  bool apply_settings();
+
+  // Pause before each write and most bytes per write (0 and unlimited: no
+  // pacing). Set by the owner in on_port_settings.
+  void set_pacing(int delay_ms, std::size_t chunk_limit);
+
+  // Why the last open() or apply_settings() failed, in words for the
+  // operator (device missing, busy, no permission with the fix, ...).
+  std::string last_error() const;
+
+ private:
+  struct Impl;
+  SerialPortOwner* owner_;
+  std::string section_;
+  platform::SettingsStore& store_;
+  std::atomic<bool> running_{false};
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvel::link
