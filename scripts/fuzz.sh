@@ -10,7 +10,11 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEL_FUZZ=ON -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF >/dev/null
 
-mapfile -t targets < <(grep -v '^\s*\(#\|$\)' fuzz/targets.txt)
+mapfile -t targets < <(grep -v '^\s*\(#\|$\)' fuzz/targets.txt || true)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzzing: no targets listed"
+  exit 0
+fi
 cmake --build "$build" --target "${targets[@]}"
 
 for t in "${targets[@]}"; do

@@ -16,6 +16,4 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
 
-if [ -f fuzz/targets.txt ] && [ -s fuzz/targets.txt ]; then
-  ./scripts/fuzz.sh "${ORVEL_FUZZ_SECONDS:-20}"
-fi
+./scripts/fuzz.sh "${ORVEL_FUZZ_SECONDS:-20}"
