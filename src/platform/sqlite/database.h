@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/schema.h"
+
+struct sqlite3;
+
+namespace orvel::platform::sqlite {
+
+// The collation registered on every connection for text sorts: the user's
+// locale through ICU ("a A b B e é"), applied in queries only, so that the
+// files stay usable with the sqlite3 tool.
+inline constexpr const char* kLocaleCollation = "LOCALE";
+
+// One database file. Opened with a busy time-out, so that a file locked by
+// another program makes a write wait a moment and then fail with a message
+// instead of failing at once.
+class Database {
+ public:
+  enum class OpenMode { kExisting, kCreate };
+
+  // Nothing and `error` set on failure (missing file with kExisting, not a
+  // database, no permission).
+  static std::unique_ptr<Database> open(const std::string& path, OpenMode mode,
+                                        std::string& error);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Creates the table when it does not exist.
+  bool ensure_table(const TableDef& table);
+  bool has_table(const std::string& name);
+
+  // Runs one statement with bound parameters; rows are not returned.
+  bool execute(const std::string& sql, const std::vector<Value>& params = {});
+  // Rows changed by the last execute().
+  int changes() const;
+
+  // Transactions. begin() inside a transaction only counts, and the
+  // outermost commit() commits.
+  bool begin();
+  bool commit();
+  bool rollback();
+  bool in_transaction() const { return depth_ > 0; }
+
+  // How long a write waits for a lock held by another connection.
+  void set_busy_timeout(int ms);
+
+  // The engine's words for the last failure.
+  const std::string& last_error() const { return error_; }
+  void set_error_from_engine();
+
+  sqlite3* handle() { return db_; }
+
+ private:
+  Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  sqlite3* db_;
+  std::string path_;
+  std::string error_;
+  int depth_ = 0;
+};
+
+}  // namespace orvel::platform::sqlite
