@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
