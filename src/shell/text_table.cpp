@@ -95,9 +95,10 @@ Language::Language(platform::UserNotifier& notifier, platform::UiPoster& poster,
       places_(std::move(places)),
       ui_thread_(std::this_thread::get_id()) {}
 
+constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
+
 void Language::show_failure_once(const char* text) {
   if (failure_shown_.exchange(true)) return;
-  constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
   if (std::this_thread::get_id() == ui_thread_) {
     notifier_.message_box(text, kFailureCaption, kStop);
   } else {

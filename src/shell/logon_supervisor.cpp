@@ -1,0 +1,115 @@
+#include "shell/logon_supervisor.h"
+
+#include "platform/timer_ids.h"
+
+namespace orvel::shell {
+
+using namespace platform;
+
+namespace {
+constexpr BoxStyle kExclamation{Buttons::kOk, Icon::kExclamation};
+}
+
+LogonSupervisor::LogonSupervisor(TimerService& timers, link::MessageBuilder& builder,
+                                 link::Trace& trace, Language& language, LogListener& listener)
+    : TimerClient(timers),
+      builder_(builder),
+      trace_(trace),
+      language_(language),
+      listener_(listener) {
+  builder_.set_on_send([this] { start(kTimerKeepAlive, kKeepAliveMs); });
+  builder_.set_on_wait([this](int id, int ms) { start(id, ms); });
+}
+
+void LogonSupervisor::show(const char* text_key) {
+  TextTable(language_).message_box(text_key, "#:log_info", kExclamation);
+}
+
+void LogonSupervisor::set_log_state(int state, const std::string& text_key) {
+  if (state == 1) {
+    if (!logged_on_) {
+      logged_on_ = true;
+      listener_.logged_on();
+    }
+    return;
+  }
+  if (logged_on_) {
+    logged_on_ = false;
+    listener_.logged_off(text_key);
+  } else if (!text_key.empty()) {
+    show(text_key.c_str());
+  }
+}
+
+void LogonSupervisor::packet_received() { start(kTimerZexIdle, kZexIdleMs); }
+
+void LogonSupervisor::log_on_ack() {
+  kill(kTimerLogonWait);
+  set_log_state(1, {});
+}
+
+void LogonSupervisor::log_on_nak() {
+  kill(kTimerLogonWait);
+  set_log_state(0, "#:log_on_denied");
+}
+
+void LogonSupervisor::log_off_ack() {
+  kill(kTimerLogoffWait);
+  set_log_state(0, "#:log_off_ok");
+}
+
+void LogonSupervisor::log_off_nak() {
+  kill(kTimerLogoffWait);
+  show("#:log_off_denied");
+}
+
+void LogonSupervisor::log_on_state() {
+  kill(kTimerIdleConfirm);
+  // The ZEX still counts the attendant as logged on: make both sides agree.
+  if (!logged_on_) builder_.log_off_req();
+}
+
+void LogonSupervisor::log_off_state() { set_log_state(0, "#:log_off_by_zex"); }
+
+void LogonSupervisor::set_zex_version(std::uint32_t version) {
+  zex_version_ = version;
+  builder_.set_zex_version(version);
+}
+
+void LogonSupervisor::report_packet_miss() {
+  builder_.log_packetmiss_ack();
+  packet_miss_ = true;
+  show("#:log_packet_miss");
+}
+
+void LogonSupervisor::on_timer(int id) {
+  kill(id);
+  switch (id) {
+    case kTimerLogonWait:
+      trace_.trace_text(link::kTraceTimer, "IDT_G1_LOGONWAIT");
+      show("#:log_on_no_response");
+      break;
+    case kTimerLogoffWait:
+      trace_.trace_text(link::kTraceTimer, "IDT_G1_LOGOFFWAIT");
+      set_log_state(0, "#:log_off_no_response");
+      break;
+    case kTimerKeepAlive:
+      if (logged_on_) builder_.keep_alive();
+      break;
+    case kTimerZexIdle:
+      trace_.trace_text(link::kTraceTimer, "IDT_G1_ZEXIDLE");
+      if (logged_on_) {
+        builder_.log_state_req();
+        start(kTimerIdleConfirm, kIdleConfirmMs);
+      }
+      break;
+    case kTimerIdleConfirm:
+      trace_.trace_text(link::kTraceTimer, "IDT_G1_ZEXIDLE_CONFIRM");
+      if (logged_on_) set_log_state(0, "#:log_nomore_response");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace orvel::shell
