@@ -9,8 +9,9 @@ build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORVEL_TESTS=OFF -DORVEL_BENCH=ON -DORVEL_FUZZ=OFF >/dev/null
 
-# Every benchmark program is a target named *_bench.
-mapfile -t benches < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_bench\): phony$/\1/p' | sort -u)
+# Every program linked in bench/ is a benchmark.
+mapfile -t benches < <(ninja -C "$build" -t targets all |
+  sed -n 's/^bench\/\([A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort -u)
 if [ ${#benches[@]} -eq 0 ]; then
   echo "benchmarks: none defined"
   exit 0
