@@ -74,8 +74,8 @@ void BM_DecodeMixedStream(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   // How many times faster than the line can deliver.
   state.counters["x_line_rate"] = bytes / elapsed.count() / kLineBytesPerSecond;
-  state.counters["frames"] = static_cast<double>(events.frames) /
-                             static_cast<double>(state.iterations());
+  state.counters["frames"] =
+      static_cast<double>(events.frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DecodeMixedStream)->Arg(64)->Arg(1);
 

@@ -73,7 +73,8 @@ struct Events final : FrameDecoderEvents {
     std::uint8_t x = 0;
     for (const std::uint8_t* p = f.bytes + 2; p != f.bytes + f.size - 1; ++p) x ^= *p;
     check(x == frame::kCheckSeed);
-    out.frame(f.type, Bytes(f.bytes, f.bytes + f.size), Bytes(f.payload, f.payload + f.payload_size));
+    out.frame(f.type, Bytes(f.bytes, f.bytes + f.size),
+              Bytes(f.payload, f.payload + f.payload_size));
   }
   void on_rejected(const std::uint8_t* b, std::size_t n) override {
     check(n > 0);
@@ -143,8 +144,9 @@ class PlainDecoder {
       case 7:
         if (b == frame::kEndMark) {
           const std::size_t at = (buf_[2] & 0x80) ? 4 : 5;
-          out.frame(type_, buf_, Bytes(buf_.begin() + static_cast<long>(at),
-                                       buf_.begin() + static_cast<long>(at + len_)));
+          out.frame(type_, buf_,
+                    Bytes(buf_.begin() + static_cast<long>(at),
+                          buf_.begin() + static_cast<long>(at + len_)));
           reset();
         } else {
           reject();
@@ -217,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!decoder.in_frame() && !events.open && decoder.gathered() == 0);
 
   Bytes replay;
-  for (const Item& item : events.out.items) replay.insert(replay.end(), item.bytes.begin(), item.bytes.end());
+  for (const Item& item : events.out.items)
+    replay.insert(replay.end(), item.bytes.begin(), item.bytes.end());
   check(replay == Bytes(bytes, bytes + count));
   check(events.out.items == plain.out.items);
   return 0;

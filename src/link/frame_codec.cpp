@@ -41,8 +41,8 @@ void FrameDecoder::feed(const std::uint8_t* bytes, std::size_t count) {
     switch (state_) {
       case State::kIdle: {
         // Everything up to the next start mark is noise, passed on as one run.
-        const auto* mark =
-            static_cast<const std::uint8_t*>(std::memchr(p, kStartMark1, static_cast<std::size_t>(end - p)));
+        const auto* mark = static_cast<const std::uint8_t*>(
+            std::memchr(p, kStartMark1, static_cast<std::size_t>(end - p)));
         const std::uint8_t* const noise_end = mark ? mark : end;
         if (noise_end != p) events_.on_rejected(p, static_cast<std::size_t>(noise_end - p));
         if (!mark) return;

@@ -61,14 +61,14 @@ class FrameDecoderEvents {
 class FrameDecoder {
  public:
   enum class State : std::uint8_t {
-    kIdle = 0,         // waiting for start mark 1
-    kStartMark2 = 1,   // waiting for start mark 2
-    kType = 2,         // first type byte
-    kTypeLow = 3,      // second byte of a two-byte type
-    kLength = 4,       // length byte
-    kPayload = 5,      // payload bytes
-    kCheck = 6,        // check byte
-    kEndMark = 7,      // end mark
+    kIdle = 0,        // waiting for start mark 1
+    kStartMark2 = 1,  // waiting for start mark 2
+    kType = 2,        // first type byte
+    kTypeLow = 3,     // second byte of a two-byte type
+    kLength = 4,      // length byte
+    kPayload = 5,     // payload bytes
+    kCheck = 6,       // check byte
+    kEndMark = 7,     // end mark
   };
 
   explicit FrameDecoder(FrameDecoderEvents& events) : events_(events) {}

@@ -37,7 +37,7 @@ inline constexpr std::uint8_t kCheckSeed = 0xFF;
 
 inline constexpr std::size_t kHeaderSizeShortType = 4;  // marks, type, length
 inline constexpr std::size_t kHeaderSizeLongType = 5;
-inline constexpr std::size_t kTrailerSize = 2;          // check byte, end mark
+inline constexpr std::size_t kTrailerSize = 2;  // check byte, end mark
 inline constexpr std::size_t kMaxFrameSize = kHeaderSizeLongType + kMaxPayload + kTrailerSize;
 static_assert(kMaxFrameSize == 70);
 

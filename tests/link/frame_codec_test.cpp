@@ -17,7 +17,8 @@ Bytes hex(const std::string& text) {
   Bytes out;
   std::istringstream in(text);
   std::string byte;
-  while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::strtoul(byte.c_str(), nullptr, 16)));
+  while (in >> byte)
+    out.push_back(static_cast<std::uint8_t>(std::strtoul(byte.c_str(), nullptr, 16)));
   return out;
 }
 
@@ -168,10 +169,7 @@ std::vector<DecodeCase> decode_cases() {
       {"EmptyPayload", empty16, {{16, {}}}, {}},
       {"LogStateRequest", hex("BA EC 90 C2 00 05 A8 BC"), {{16, hex("00 05")}}, {}},
       {"NoiseBeforeFrameIsForwarded", hex("01 02 EC BC") + empty16, {{16, {}}}, hex("01 02 EC BC")},
-      {"StartMarkInsideNoiseEndsIt",
-       hex("01 BA 02 BA") + empty16,
-       {{16, {}}},
-       hex("01 BA 02 BA")},
+      {"StartMarkInsideNoiseEndsIt", hex("01 BA 02 BA") + empty16, {{16, {}}}, hex("01 BA 02 BA")},
       {"DoubledStartMark", hex("BA") + empty16, {{16, {}}}, hex("BA")},
       {"LengthBit7EqualsBit5RejectedAtThatByte", hex("BA EC 90 E0"), {}, hex("BA EC 90 E0")},
       {"LengthBit6EqualsBit0RejectedAtThatByte", hex("BA EC 90 C1"), {}, hex("BA EC 90 C1")},
@@ -196,8 +194,10 @@ std::vector<DecodeCase> decode_cases() {
        {{0x7F, {}}, {0x1234, hex("01")}, {0x7FFF, long_payload}},
        {}},
       {"ShortTypeSentInTwoBytes", hex("BA EC 00 10 C0 2F BC"), {{16, {}}}, {}},
-      {"FullPayloads", encode(16, long_payload) + encode(0x7E, long_payload),
-       {{16, long_payload}, {0x7E, long_payload}}, {}},
+      {"FullPayloads",
+       encode(16, long_payload) + encode(0x7E, long_payload),
+       {{16, long_payload}, {0x7E, long_payload}},
+       {}},
       {"MarksInsidePayloadAreData", encode(16, with_marks), {{16, with_marks}}, {}},
       {"EchoAndUnknownTypesAreDecoded",
        encode(14, text_bytes("beep")) + encode(15, {}) + encode(3, hex("AA")),
