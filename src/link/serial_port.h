@@ -10,13 +10,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "platform/serial_device.h"
 #include "platform/settings_store.h"
 
 namespace orvel::link {
 
 class SerialPort;
+struct PortSettings;
 
 // The owner of a port (PacketLink) receives what the port reads.
 class SerialPortOwner {
@@ -27,6 +31,20 @@ class SerialPortOwner {
   // Caller's thread, just before a configuration with `baud` is applied to
   // the device: the owner recomputes pacing and the frame time-out.
   virtual void on_port_settings(SerialPort& port, int baud) = 0;
+};
+
+// Why a port could not be opened or configured, as the main window shows it:
+// the translated text of `key` with %1, %2, ... replaced by `args` (the
+// device, and for a permission failure the group that owns it), followed by
+// the system's own words in brackets.
+struct PortError {
+  std::string key;                // message key; empty when nothing failed
+  std::vector<std::string> args;  // %1, %2, ...
+  std::string system_text;        // the system's error text, may be empty
+
+  bool failed() const { return !key.empty(); }
+  // `key_text` is the translation of `key` (TextTable::tr(key)).
+  std::string text(std::string_view key_text) const;
 };
 
 // Profile sections of the two ports.
@@ -41,6 +59,10 @@ class SerialPort {
   // No I/O. The settings of the port are read from `section` of `store`
   // when it opens or applies its settings.
   SerialPort(SerialPortOwner* owner, std::string section, platform::SettingsStore& store);
+  // The same with the devices made by `opener` (which must outlive the
+  // port) instead of the system's ttys and sockets.
+  SerialPort(SerialPortOwner* owner, std::string section, platform::SettingsStore& store,
+             platform::SerialDeviceOpener& opener);
   ~SerialPort();  // closes an open port first
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -59,7 +81,9 @@ class SerialPort {
   // Any thread.
   bool enqueue(const std::uint8_t* bytes, std::size_t count);
 
-  // Configures the open device from the stored settings.
+  // Configures the open device from the stored settings: tells the owner the
+  // baud rate (on_port_settings) first, then sets the device. False on a
+  // closed port, without calling the owner.
   bool apply_settings();
 
   // Pause before each write and most bytes per write (0 and unlimited: no
@@ -67,11 +91,26 @@ class SerialPort {
   void set_pacing(int delay_ms, std::size_t chunk_limit);
 
   // Why the last open() or apply_settings() failed, in words for the
-  // operator (device missing, busy, no permission with the fix, ...).
+  // operator (device missing, busy, no permission with the fix, ...): the
+  // message key followed by its arguments, separated by spaces; empty after
+  // a success. The main window translates last_failure() instead.
   std::string last_error() const;
+  PortError last_failure() const;
+  // What the device could not take exactly at the last open or
+  // apply_settings (for example "1.5 stop bits are not available: 2 used"),
+  // for the trace; empty when everything was taken as asked.
+  std::string last_note() const;
+
+  // Bytes waiting in the ring to be written.
+  std::size_t queued() const;
 
  private:
   struct Impl;
+  void writer_main();
+  void reader_main();
+  bool configure_device(const PortSettings& settings);
+  void set_failure(PortError failure);
+
   SerialPortOwner* owner_;
   std::string section_;
   platform::SettingsStore& store_;

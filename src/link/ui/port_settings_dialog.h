@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "link/port_settings.h"
+#include "link/serial_port.h"
+#include "platform/settings_store.h"
+#include "shell/text_table.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace orvel::link {
+
+// The modal port settings dialog: the seven values of one port. Its texts
+// are message keys until translate_dialog() replaces them; the choice texts,
+// "8" and the flow control names are the program's fixed texts.
+class PortSettingsDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Lists are filled in table order and `stored` is selected. The port list
+  // offers COM1..COM4, then `devices` (paths of serial devices present), and
+  // takes a typed device path or "tcp:HOST:PORT"; it is disabled while the
+  // port is open, since an open port keeps its device.
+  PortSettingsDialog(const PortSettings& stored, bool port_open,
+                     const std::vector<std::string>& devices, QWidget* parent = nullptr);
+
+  // The values shown now.
+  PortSettings chosen() const;
+
+ private:
+  QComboBox* port_;
+  QComboBox* baud_;
+  QComboBox* parity_;
+  QComboBox* stop_bits_;
+  QCheckBox* dtr_dsr_;
+  QCheckBox* rts_cts_;
+  QCheckBox* xon_xoff_;
+};
+
+// Shows the dialog for `port` over `parent`, translated. OK writes all seven
+// values to the port's section of `store` and, when the port is open,
+// applies them to the device at once. Returns false only when the user
+// confirmed, the port is open and the device refused the new settings (the
+// caller then shows the setting failure message); Cancel changes nothing.
+bool run_port_settings_dialog(QWidget* parent, SerialPort& port, platform::SettingsStore& store,
+                              shell::Language& language);
+
+}  // namespace orvel::link
