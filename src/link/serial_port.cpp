@@ -24,19 +24,33 @@ PortError port_error(const platform::DeviceError& e) {
   p.args.push_back(e.device);
   switch (e.reason) {
     case Reason::kNone:
-    case Reason::kOther: p.key = "#:comport_err_open"; break;
-    case Reason::kMissing: p.key = "#:comport_err_missing"; break;
-    case Reason::kBusy: p.key = "#:comport_err_busy"; break;
+    case Reason::kOther:
+      p.key = "#:comport_err_open";
+      break;
+    case Reason::kMissing:
+      p.key = "#:comport_err_missing";
+      break;
+    case Reason::kBusy:
+      p.key = "#:comport_err_busy";
+      break;
     case Reason::kPermission:
       // Membership of the owning group helps only when that group may use
       // the device; otherwise the device's access rights must change.
       p.key = e.group_may_use ? "#:comport_err_permission" : "#:comport_err_permission_owner";
       p.args.push_back(e.group);
       break;
-    case Reason::kNotSerial: p.key = "#:comport_err_not_serial"; break;
-    case Reason::kConfig: p.key = "#:comport_err_config"; break;
-    case Reason::kBadAddress: p.key = "#:comport_err_address"; break;
-    case Reason::kConnect: p.key = "#:comport_err_connect"; break;
+    case Reason::kNotSerial:
+      p.key = "#:comport_err_not_serial";
+      break;
+    case Reason::kConfig:
+      p.key = "#:comport_err_config";
+      break;
+    case Reason::kBadAddress:
+      p.key = "#:comport_err_address";
+      break;
+    case Reason::kConnect:
+      p.key = "#:comport_err_connect";
+      break;
   }
   return p;
 }

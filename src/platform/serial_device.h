@@ -30,20 +30,20 @@ struct SerialConfig {
 struct DeviceError {
   enum class Reason : std::uint8_t {
     kNone,
-    kMissing,      // no such device (or no hardware behind the name)
-    kBusy,         // another program, or another port of ours, has it open
-    kPermission,   // the user may not open it; see `group`
-    kNotSerial,    // the path is no serial device
-    kConfig,       // the device refused the configuration
-    kBadAddress,   // "tcp:HOST:PORT" that names no reachable address
-    kConnect,      // the terminal server refused or did not answer
-    kOther,        // anything else; see `system_text`
+    kMissing,     // no such device (or no hardware behind the name)
+    kBusy,        // another program, or another port of ours, has it open
+    kPermission,  // the user may not open it; see `group`
+    kNotSerial,   // the path is no serial device
+    kConfig,      // the device refused the configuration
+    kBadAddress,  // "tcp:HOST:PORT" that names no reachable address
+    kConnect,     // the terminal server refused or did not answer
+    kOther,       // anything else; see `system_text`
   };
   Reason reason = Reason::kNone;
-  std::string device;       // the path opened, or "HOST:PORT"
-  std::string group;        // kPermission: the group that owns the device
+  std::string device;          // the path opened, or "HOST:PORT"
+  std::string group;           // kPermission: the group that owns the device
   bool group_may_use = false;  // kPermission: that group has read and write access
-  std::string system_text;  // the system's own words for the error, if any
+  std::string system_text;     // the system's own words for the error, if any
 };
 
 // One open device. Every call but interrupt() comes from one thread at a

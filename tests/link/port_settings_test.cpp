@@ -32,9 +32,9 @@ TEST(PortSettings, NothingStoredGivesCom1At9600NoParityOneStopBitNoFlowControl) 
 
 TEST(PortSettings, EachStoredTextSelectsItsValue) {
   const std::pair<const char*, int> bauds[] = {
-      {"110", 110},     {"300", 300},       {"600", 600},       {"1200", 1200},  {"2400", 2400},
-      {"4800", 4800},   {"9600", 9600},     {"14.4k", 14400},   {"19.2k", 19200},
-      {"38.4k", 38400}, {"56k", 56000},     {"128k", 128000},   {"256k", 256000},
+      {"110", 110},   {"300", 300},     {"600", 600},     {"1200", 1200},   {"2400", 2400},
+      {"4800", 4800}, {"9600", 9600},   {"14.4k", 14400}, {"19.2k", 19200}, {"38.4k", 38400},
+      {"56k", 56000}, {"128k", 128000}, {"256k", 256000},
   };
   const std::pair<const char*, Parity> parities[] = {
       {"None", Parity::kNone}, {"Even", Parity::kEven},   {"Odd", Parity::kOdd},
@@ -70,9 +70,8 @@ TEST(PortSettings, ATextThatMatchesNoRowFallsBackToTheDefault) {
     const char* text;
   };
   const Case cases[] = {
-      {kKeyBaudRate, "57600"}, {kKeyBaudRate, "9.6k"}, {kKeyBaudRate, "14.4K"},
-      {kKeyBaudRate, ""},      {kKeyParity, "none"},   {kKeyParity, "N"},
-      {kKeyStopBits, "1,5"},   {kKeyStopBits, "0"},
+      {kKeyBaudRate, "57600"}, {kKeyBaudRate, "9.6k"}, {kKeyBaudRate, "14.4K"}, {kKeyBaudRate, ""},
+      {kKeyParity, "none"},    {kKeyParity, "N"},      {kKeyStopBits, "1,5"},   {kKeyStopBits, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,8 +21,6 @@
 #include <numeric>
 #include <random>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "link/port_settings.h"
 #include "platform/fake/memory_settings_store.h"
@@ -562,8 +561,8 @@ TEST(SerialPortErrors, APermissionFailureNamesTheGroupThatGivesAccess) {
     bool group_may_use;
     const char* key;
   };
-  for (const Case c : {Case{true, "#:comport_err_permission"},
-                       Case{false, "#:comport_err_permission_owner"}}) {
+  for (const Case c :
+       {Case{true, "#:comport_err_permission"}, Case{false, "#:comport_err_permission_owner"}}) {
     platform::DeviceError error;
     error.reason = platform::DeviceError::Reason::kPermission;
     error.device = "/dev/ttyS0";
@@ -684,14 +683,14 @@ TEST(SerialDeviceNames, ListsPresentSerialDevicesInNaturalOrder) {
   }
   std::ofstream(dev / "serial" / "by-id" / "usb-FTDI_A1-if00");
   // ttyS1 and ttyS10 have no UART behind them.
-  for (const auto& [name, type] : {std::pair{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "0"},
-                                   std::pair{"ttyS2", "4"}}) {
+  for (const auto& [name, type] :
+       {std::pair{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "0"}, std::pair{"ttyS2", "4"}}) {
     fs::create_directories(sys / name);
     std::ofstream(sys / name / "type") << type << "\n";
   }
-  const std::vector<std::string> expected = {
-      (dev / "serial/by-id/usb-FTDI_A1-if00").string(), (dev / "ttyACM1").string(),
-      (dev / "ttyS0").string(), (dev / "ttyS2").string(), (dev / "ttyUSB0").string()};
+  const std::vector<std::string> expected = {(dev / "serial/by-id/usb-FTDI_A1-if00").string(),
+                                             (dev / "ttyACM1").string(), (dev / "ttyS0").string(),
+                                             (dev / "ttyS2").string(), (dev / "ttyUSB0").string()};
   EXPECT_EQ(platform::list_serial_devices(dev.string(), sys.string()), expected);
   fs::remove_all(root);
 }

@@ -125,9 +125,8 @@ class FdDevice : public SerialDevice {
       pollfd fds[2] = {{fd_, events, 0}, {wake_fd_, POLLIN, 0}};
       const int r = ::poll(fds, 2, ms);
       if (r < 0 && errno == EINTR) {
-        ms -= static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   Clock::now() - start)
-                                   .count());
+        ms -= static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         continue;
       }
       if (r <= 0 || fds[1].revents != 0) return false;
@@ -155,9 +154,9 @@ struct Rate {
   speed_t constant;
 };
 constexpr Rate kStandardRates[] = {
-    {110, B110},     {300, B300},       {600, B600},       {1200, B1200},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},
-    {38400, B38400}, {57600, B57600},   {115200, B115200}, {230400, B230400},
+    {110, B110},     {300, B300},     {600, B600},       {1200, B1200},
+    {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},
+    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 // Unix98 pseudo-terminal slaves (/dev/pts/N) live on majors 136..143.
@@ -174,7 +173,7 @@ void modem_lines(int fd, unsigned long request, int bits) { ::ioctl(fd, request,
 
 void make_raw(termios& t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                       IXON | IXOFF | IXANY | IGNPAR | INPCK | IUCLC | IMAXBEL);
+                                      IXON | IXOFF | IXANY | IGNPAR | INPCK | IUCLC | IMAXBEL);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -197,11 +196,20 @@ class TtyDevice final : public FdDevice {
     if (::tcgetattr(fd_, &t) != 0) return fail(error, DeviceError::Reason::kNotSerial, errno);
     make_raw(t);
     switch (c.parity) {
-      case Parity::kNone: break;
-      case Parity::kEven: t.c_cflag |= PARENB; break;
-      case Parity::kOdd: t.c_cflag |= PARENB | PARODD; break;
-      case Parity::kMark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-      case Parity::kSpace: t.c_cflag |= PARENB | CMSPAR; break;
+      case Parity::kNone:
+        break;
+      case Parity::kEven:
+        t.c_cflag |= PARENB;
+        break;
+      case Parity::kOdd:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+      case Parity::kMark:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+      case Parity::kSpace:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
     }
     if (c.parity != Parity::kNone) t.c_iflag |= INPCK;
     if (c.stop_bits == StopBits::kOneAndHalf) {
@@ -231,7 +239,8 @@ class TtyDevice final : public FdDevice {
       // A pseudo-terminal refuses even parity; it has no parity bits anyway.
       t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
       t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
-      if (::tcsetattr(fd_, TCSANOW, &t) != 0) return fail(error, DeviceError::Reason::kConfig, errno);
+      if (::tcsetattr(fd_, TCSANOW, &t) != 0)
+        return fail(error, DeviceError::Reason::kConfig, errno);
       add_note("pseudo-terminal refuses parity: none used");
     } else if (pty_ && c.parity != Parity::kNone) {
       add_note("pseudo-terminal ignores parity");
@@ -468,7 +477,8 @@ bool parse_tcp_address(const std::string& name, std::string& host, std::string& 
   std::size_t colon;
   if (!rest.empty() && rest.front() == '[') {  // [IPv6]:port
     const std::size_t close = rest.find(']');
-    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
+    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
+      return false;
     host = rest.substr(1, close - 1);
     colon = close + 1;
   } else {

@@ -2,6 +2,8 @@
 // shown, the port list locked on an open port, OK storing and applying,
 // Cancel changing nothing.
 
+#include "link/ui/port_settings_dialog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,6 @@
 
 #include "link/port_settings.h"
 #include "link/serial_port.h"
-#include "link/ui/port_settings_dialog.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
@@ -68,7 +69,8 @@ class PickyDevice final : public platform::SerialDevice {
 
 class PickyOpener final : public platform::SerialDeviceOpener {
  public:
-  std::unique_ptr<platform::SerialDevice> open(const std::string&, platform::DeviceError&) override {
+  std::unique_ptr<platform::SerialDevice> open(const std::string&,
+                                               platform::DeviceError&) override {
     return std::make_unique<PickyDevice>();
   }
 };
@@ -145,13 +147,13 @@ class PortSettingsDialogTest : public QObject {
 
     bool checked = false;
     const bool result = run(port, store, [&](PortSettingsDialog& d) {
-      QCOMPARE(d.windowTitle(), QString::fromStdString(shell::TextTable(*language_).tr("#:portDlg_title")));
+      QCOMPARE(d.windowTitle(),
+               QString::fromStdString(shell::TextTable(*language_).tr("#:portDlg_title")));
       QVERIFY(!d.windowTitle().startsWith(QLatin1String("#:")));
       QComboBox* port_list = combo(d, "portCombo");
       QVERIFY(port_list->isEnabled());
       QCOMPARE(port_list->currentText(), QStringLiteral("COM3"));
-      QCOMPARE(items(port_list).mid(0, 4),
-               (QStringList{"COM1", "COM2", "COM3", "COM4"}));
+      QCOMPARE(items(port_list).mid(0, 4), (QStringList{"COM1", "COM2", "COM3", "COM4"}));
       QCOMPARE(items(combo(d, "baudCombo")),
                (QStringList{"110", "300", "600", "1200", "2400", "4800", "9600", "14.4k", "19.2k",
                             "38.4k", "56k", "128k", "256k"}));
