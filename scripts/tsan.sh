@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the serial port tests with ThreadSanitizer (in build-tsan) and runs
+# Builds the tests of the serial threads (ports and the packet link) with
+# ThreadSanitizer (in build-tsan) and runs
 # them. Any data race report fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-tsan
-tests=(serial_port_test port_settings_test)
+tests=(serial_port_test port_settings_test packet_link_test)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEL_TSAN=ON -DORVEL_BENCH=OFF >/dev/null
