@@ -1,0 +1,223 @@
+#include "status/trunk_table.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "link/message_builder.h"
+#include "link/trace.h"
+#include "platform/user_notifier.h"
+#include "status/trunk_database.h"
+
+namespace orvel::status {
+namespace {
+
+// Trunk information answers.
+constexpr std::uint16_t kTrkiAsc = 0x0401;
+constexpr std::uint16_t kTrkiZexState = 0x0402;
+constexpr std::uint16_t kTrkiCallerId = 0x0403;
+constexpr std::uint16_t kTrkiConame = 0x0404;
+constexpr std::uint16_t kTrkiConamebin = 0x0405;
+constexpr std::uint16_t kTrunkStates = 0x84;
+
+constexpr platform::BoxStyle kDatabaseBox{platform::Buttons::kOk, platform::Icon::kStop};
+
+std::string text_until_zero(std::span<const std::uint8_t> bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  return std::string(bytes.begin(), end);
+}
+
+}  // namespace
+
+TrunkTable::TrunkTable(TableServices services, const StationTable& stations)
+    : services_(std::move(services)), context_(services_.builder, services_.clock) {
+  context_.translate = services_.translate;
+  context_.diagnostics = services_.diagnostics;
+  context_.stations = &stations;
+  context_.trunks = this;
+}
+
+TrunkTable::~TrunkTable() = default;
+
+TrunkStatus* TrunkTable::record(int index) {
+  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+const TrunkStatus* TrunkTable::record(int index) const {
+  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void TrunkTable::resize(int count) {
+  records_.clear();
+  missing_database_shown_ = false;
+  if (count <= 0) return;
+  records_.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    records_.push_back(std::make_unique<TrunkStatus>(context_, static_cast<std::uint16_t>(i)));
+  }
+}
+
+void TrunkTable::report_state(int index, std::uint8_t state) {
+  if (TrunkStatus* r = record(index)) r->set_state(state);
+}
+
+std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_t> payload,
+                                 std::size_t offset) {
+  const auto m =
+      offset < payload.size() ? payload.subspan(offset) : std::span<const std::uint8_t>{};
+  const std::size_t have = m.size();
+  link::Trace& trace = services_.trace;
+
+  auto variable_length = [&](std::size_t minimum) -> std::optional<std::size_t> {
+    if (have < 3) return std::nullopt;
+    return std::max<std::size_t>(minimum, std::size_t{m[2]} + 3);
+  };
+
+  switch (code) {
+    case kTrkiAsc: {
+      if (have < 5) return 5;
+      const int i = m[2];
+      trace.trace(link::kTraceReceived, "TRKI_Asc:%d,%02X.%03d,", i, m[3], m[4]);
+      if (TrunkStatus* r = record(i)) r->set_asc(m[3], m[4]);
+      return 5;
+    }
+    case kTrkiZexState: {
+      if (have < 4) return 4;
+      const int i = m[2];
+      trace.trace(link::kTraceReceived, "TRKI_ZexState:%d,%02X.", i, m[3]);
+      if (TrunkStatus* r = record(i)) r->set_zex_state(m[3]);
+      return 4;
+    }
+    case kTrkiCallerId: {
+      const auto length = variable_length(4);
+      if (!length) return link::kUnknownMessage;
+      if (have < *length) return static_cast<std::uint16_t>(*length);
+      const int i = m[3];
+      const std::string caller = unpack_digits(m.subspan(4, *length - 4));
+      trace.trace(link::kTraceReceived, "TRKI_CallerId:%d,%s", i, caller.c_str());
+      if (TrunkStatus* r = record(i)) r->set_caller_id(caller);
+      return static_cast<std::uint16_t>(*length);
+    }
+    case kTrkiConame: {
+      const auto length = variable_length(4);
+      if (!length) return link::kUnknownMessage;
+      if (have < *length) return static_cast<std::uint16_t>(*length);
+      const int position = m[3];
+      std::string name = text_until_zero(m.subspan(4, *length - 4));
+      trace.trace(link::kTraceReceived, "TRKI_CoName:%d,%s", position, name.c_str());
+      if (position < co_name_count()) {
+        set_co_name(position, std::move(name));
+        if (progress_) progress_->coname_progress(position * 100 / co_name_count());
+      }
+      return static_cast<std::uint16_t>(*length);
+    }
+    case kTrkiConamebin: {
+      if (have < 4) return 4;
+      const int i = m[2];
+      trace.trace(link::kTraceReceived, "TRKI_CoNameBin:%d,%02X.", i, m[3]);
+      if (TrunkStatus* r = record(i)) {
+        r->set_co_name_number(m[3]);
+        write_database(i, Changed{.name = true});
+        r->set_info_received(true);
+        if (progress_) progress_->trunk_progress(i * 100 / count());
+      }
+      return 4;
+    }
+    case kTrunkStates: {
+      if (have < 2) return link::kUnknownMessage;
+      const std::size_t length = std::size_t{m[1]} + 2;
+      if (have < length) return static_cast<std::uint16_t>(length);
+      for (std::size_t p = 2; p + 1 < length; p += 2) report_state(m[p], m[p + 1]);
+      return static_cast<std::uint16_t>(length);
+    }
+    default:
+      return link::kUnknownMessage;
+  }
+}
+
+void TrunkTable::resize_co_names(int count) {
+  co_names_.assign(static_cast<std::size_t>(std::max(count, 0)), kNameMissing);
+}
+
+void TrunkTable::set_co_name(int position, std::string name) {
+  if (position >= 0 && position < co_name_count()) {
+    co_names_[static_cast<std::size_t>(position)] = std::move(name);
+  }
+}
+
+std::string TrunkTable::co_name_of_number(int number) const {
+  if (number <= 0 || number > co_name_count()) return {};
+  const std::string& name = co_names_[static_cast<std::size_t>(number - 1)];
+  return name == kNameMissing ? std::string() : name;
+}
+
+bool TrunkTable::all_co_names_received() const {
+  return std::none_of(co_names_.begin(), co_names_.end(),
+                      [](const std::string& n) { return n == kNameMissing; });
+}
+
+bool TrunkTable::request_next_co_name() {
+  const auto it = std::find(co_names_.begin(), co_names_.end(), kNameMissing);
+  if (it == co_names_.end()) return false;
+  services_.builder.trki_coname(static_cast<int>(it - co_names_.begin()));
+  return true;
+}
+
+int TrunkTable::request_missing_information() {
+  int queued = 0;
+  for (const auto& r : records_) {
+    if (queued == kRequestBatch) break;
+    if (r->info_received() || r->index() > 0xFF) continue;
+    services_.builder.trki_conamebin(r->index(), false);
+    ++queued;
+  }
+  if (queued > 0) services_.builder.send_packed();
+  return queued;
+}
+
+bool TrunkTable::all_information_received() const {
+  return std::all_of(records_.begin(), records_.end(),
+                     [](const auto& r) { return r->info_received(); });
+}
+
+void TrunkTable::apply_base_numbers(std::uint16_t access_base, int access_count,
+                                    std::uint16_t retrieve_base, int retrieve_count) {
+  for (int i = 0; i < count(); ++i) {
+    TrunkStatus& r = *records_[static_cast<std::size_t>(i)];
+    if (i < access_count) {
+      r.mutable_number().set_from_base(access_base, i);
+    } else {
+      r.mutable_number().clear();
+    }
+    if (i < retrieve_count) {
+      r.mutable_retrieve_code().set_from_base(retrieve_base, i);
+    } else {
+      r.mutable_retrieve_code().clear();
+    }
+    write_database(i, Changed{.access = true, .retrieve = true});
+  }
+}
+
+void TrunkTable::write_database(int index, Changed changed) {
+  if (!database_) {
+    if (!missing_database_shown_) {
+      missing_database_shown_ = true;
+      services_.notifier.message_box("Cannot Open CO Database.", "", kDatabaseBox);
+    }
+    return;
+  }
+  const TrunkStatus& r = *record(index);
+  auto pick = [](bool wanted, std::string text) {
+    return wanted ? std::optional(std::move(text)) : std::nullopt;
+  };
+  database_->write_line(index + 1, pick(changed.name, co_name_of_number(r.co_name_number())),
+                        pick(changed.access, r.access_code().text()),
+                        pick(changed.retrieve, r.retrieve_code().text()));
+}
+
+void TrunkTable::update_database() {
+  if (!database_) return;
+  database_->remove_surplus_rows(count());
+  database_->flush();
+}
+
+}  // namespace orvel::status
