@@ -18,6 +18,8 @@ enum TimerId : int {
   kTimerDisplayBlink = 12,
   kTimerSpeedBinSync = 13,
   kTimerMailTimeout = 28567,
+  kTimerStationDatabase = 28601,  // commit or retry of station database writes
+  kTimerTrunkDatabase = 28602,    // the same for the CO line database
 };
 
 }  // namespace orvel::platform

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/dispatcher.h"
 #include "link/message_builder.h"
 #include "platform/wall_clock.h"
 #include "status/station_table.h"
@@ -86,11 +87,6 @@ std::string state_name(std::uint8_t state) {
   }
 }
 
-char digit_char(std::uint8_t code) {
-  static constexpr char kChars[] = ".1234567890*#PSF";
-  return code < 16 ? kChars[code] : '.';
-}
-
 void DigitNumber::set(std::uint16_t value) {
   codes_.clear();
   for (int shift = 12; shift >= 0; shift -= 4) {
@@ -134,7 +130,7 @@ void DigitNumber::set_from_base(std::uint16_t base, int offset) {
 std::string DigitNumber::text() const {
   std::string s;
   s.reserve(codes_.size());
-  for (std::uint8_t c : codes_) s += digit_char(c);
+  for (std::uint8_t c : codes_) s += link::digit_of_code(c);
   return s;
 }
 
@@ -157,19 +153,6 @@ std::uint16_t number_value(std::string_view text) {
     value = static_cast<std::uint16_t>(value << 4 | code);
   }
   return value == 0 ? 0xFFFF : value;
-}
-
-std::string unpack_digits(std::span<const std::uint8_t> bytes) {
-  std::string s;
-  for (std::uint8_t b : bytes) {
-    const std::uint8_t high = b >> 4;
-    const std::uint8_t low = b & 0xF;
-    if (high == 0) break;
-    s += digit_char(high);
-    if (low == 0) break;
-    s += digit_char(low);
-  }
-  return s;
 }
 
 std::int64_t leading_decimal(std::string_view text) {

@@ -41,9 +41,8 @@ inline constexpr std::uint8_t kStTrkIdleWithDisable = 0x83;
 std::string state_name(std::uint8_t state);
 
 // Digit codes: 1..9 the digits 1..9, 10 "0", 11 "*", 12 "#", 13 "P",
-// 14 "S", 15 "F", 0 none.
-// The character of a code; '.' for a code without one.
-char digit_char(std::uint8_t code);
+// 14 "S", 15 "F", 0 none. The character of a code, and packed digits, are
+// the link layer's digit_of_code() and unpack_digits() (link/dispatcher.h).
 
 // A number as the ZEX keeps it: a sequence of digit codes.
 class DigitNumber {
@@ -76,10 +75,6 @@ class DigitNumber {
 // into four nibbles ("#" 12, "*" 11, "0" 10, "1".."9", anything else 0);
 // 0xFFFF when that gives 0, as for an empty text.
 std::uint16_t number_value(std::string_view text);
-
-// Digits packed two per byte, high nibble first, up to the first zero
-// nibble: 0x12 0x3A 0xB0 gives "1230*".
-std::string unpack_digits(std::span<const std::uint8_t> bytes);
 
 // The decimal value of the digits a text starts with; 0 when it does not
 // start with a digit. Saturates far above any 32-bit field.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/timer_ids.h"
 #include "platform/sqlite/recordset.h"
 #include "status/table_database.h"
 
@@ -14,8 +15,7 @@ namespace orvel::status {
 
 inline constexpr const char* kStationDatabaseFile = "ExtDB.mdb";
 inline constexpr const char* kStationTableName = "Extension";
-// Main-window timer of the station database's batch commit and retry.
-inline constexpr int kTimerStationDatabase = 28601;
+inline constexpr int kTimerStationDatabase = platform::kTimerStationDatabase;
 
 // Table "Extension": InternalIndex, Port, StaNumber, then thirteen texts.
 const platform::sqlite::TableDef& extension_table_def();

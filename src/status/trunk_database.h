@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/timer_ids.h"
 #include "platform/sqlite/recordset.h"
 #include "status/table_database.h"
 
@@ -11,8 +12,7 @@ namespace orvel::status {
 
 inline constexpr const char* kTrunkDatabaseFile = "TrkDB.mdb";
 inline constexpr const char* kTrunkTableName = "Trunk";
-// Main-window timer of the CO database's batch commit and retry.
-inline constexpr int kTimerTrunkDatabase = 28602;
+inline constexpr int kTimerTrunkDatabase = platform::kTimerTrunkDatabase;
 
 // Table "Trunk": InternalIndex, LineNo (16 bits), then seven texts.
 const platform::sqlite::TableDef& trunk_table_def();

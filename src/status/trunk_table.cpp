@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "link/dispatcher.h"
 #include "link/message_builder.h"
 #include "link/trace.h"
 #include "platform/user_notifier.h"
@@ -92,7 +93,7 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
       if (!length) return link::kUnknownMessage;
       if (have < *length) return static_cast<std::uint16_t>(*length);
       const int i = m[3];
-      const std::string caller = unpack_digits(m.subspan(4, *length - 4));
+      const std::string caller = link::unpack_digits(m.subspan(4, *length - 4));
       trace.trace(link::kTraceReceived, "TRKI_CallerId:%d,%s", i, caller.c_str());
       if (TrunkStatus* r = record(i)) r->set_caller_id(caller);
       return static_cast<std::uint16_t>(*length);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/dispatcher.h"
 #include "status/status_rig.h"
 
 namespace orvel::status {
@@ -81,7 +82,7 @@ TEST(DigitNumber, PackedDigitsEndAtTheFirstZeroNibble) {
       {{0x01}, ""},
       {{}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(unpack_digits(c.bytes), c.text);
+  for (const auto& c : cases) EXPECT_EQ(link::unpack_digits(c.bytes), c.text);
 }
 
 TEST(StateNames, KnownAndUnknownBytes) {
