@@ -773,6 +773,12 @@ void Zex::log_attendant_off() {
   reporting_ = false;
 }
 
+void Zex::line_lost() {
+  if (logged_on_) note("the attendant's line is gone: logged off");
+  logged_on_ = false;
+  reporting_ = false;
+}
+
 void Zex::report_packet_miss() { send(answer::log_packet_miss_rep()); }
 
 void Zex::send_debug_text(const std::string& text) { send(answer::debug_text(text)); }

@@ -80,6 +80,9 @@ class Zex {
   std::string set_wake_up(int station, const WakeUp& w);
   std::string set_temp_cos(int station, std::uint8_t state);
   void log_attendant_off();  // LOG_OFF_STATE
+  // The console went away from the line: the attendant is logged off
+  // without a word, since there is nobody to hear it.
+  void line_lost();
   void report_packet_miss(); // LOG_PacketMissRep
   void send_debug_text(const std::string& text);
   void send_raw(const Bytes& message);
