@@ -16,8 +16,11 @@ Session::Session(SystemConfig config, const Clock& clock, std::uint32_t seed, Mi
 }
 
 void Session::receive(std::span<const std::uint8_t> bytes) {
-  for (const auto& item : decoder_.feed(bytes, clock_.now())) handle(item);
-  flush();
+  // Each request frame gets answer frames of its own.
+  for (const auto& item : decoder_.feed(bytes, clock_.now())) {
+    handle(item);
+    flush();
+  }
 }
 
 void Session::tick() {
