@@ -136,7 +136,7 @@ void ZexConsole::on_timer(int id) {
   trace_.trace_general("Log Off");
   phase_ = Phase::kLoggedOff;
   view_.clear_status_display();
-  abort_download();
+  if (!abort_download()) return;  // the program is closing
   if (!logoff_text_.empty()) {
     const std::string key = std::move(logoff_text_);
     logoff_text_.clear();
@@ -144,15 +144,16 @@ void ZexConsole::on_timer(int id) {
   }
 }
 
-void ZexConsole::abort_download() {
+bool ZexConsole::abort_download() {
   download_.abort();
   if (view_.closing_pending()) {
     view_.finish_closing();
-    return;
+    return false;
   }
   view_.close_data_windows();
   short_version_.clear();
   long_version_.clear();
+  return true;
 }
 
 void ZexConsole::download_failed() {

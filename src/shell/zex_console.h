@@ -136,7 +136,8 @@ class ZexConsole final : public link::DispatchTarget,
   void trunk_progress(int percent) override { download_.trunk_progress(percent); }
   // TimerClient: the log-off clean-up.
   void on_timer(int id) override;
-  void abort_download();
+  // False when the program was waiting to close and now closes.
+  bool abort_download();
 
   link::MessageBuilder& builder_;
   link::Trace& trace_;

@@ -1,7 +1,11 @@
-// orvel-monitor: the console's link core without a window. It opens the
-// main port (the stored settings, or --port and --baud), prints every trace
-// line in the trace window's format on standard output, and runs until it is
-// interrupted. Site technicians use it to check a cable.
+// orvel-monitor: the console's core without a window. It opens the main
+// port (the stored settings, or --port and --baud), prints every trace line
+// in the trace window's format on standard output, and runs until it is
+// interrupted. With --logon it logs on as the attendant, downloads the
+// system's configuration into the station and CO line databases, follows the
+// live reports and answers the supervision, and logs off before it exits.
+// Site technicians use it to check a cable; tests use it to watch the real
+// console code on a real line.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,18 +14,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "link/dispatcher.h"
+#include "link/message_builder.h"
 #include "link/packet_link.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "link/trace.h"
 #include "monitor/overlay_settings_store.h"
+#include "platform/posix/system_clock.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
+#include "programming/attendant_query.h"
 #include "shell/text_table.h"
+#include "shell/zex_console.h"
+#include "status/station_database.h"
+#include "status/station_table.h"
+#include "status/trunk_database.h"
+#include "status/trunk_table.h"
 
 namespace {
 
@@ -32,9 +46,10 @@ void on_signal(int) { g_stop = true; }
 
 const char* const kUsage =
     "Usage: orvel-monitor [--port DEVICE] [--baud N] [--echo TEXT] [--dump]\n"
+    "                     [--logon [--db DIR]]\n"
     "\n"
     "Opens the console's main port and prints every trace line until it is\n"
-    "interrupted (Ctrl+C).\n"
+    "interrupted (Ctrl+C or SIGTERM).\n"
     "\n"
     "  --port DEVICE  the main port: COM1..COM4, a device path such as\n"
     "                 /dev/ttyUSB0, or tcp:HOST:PORT for a serial terminal\n"
@@ -43,10 +58,15 @@ const char* const kUsage =
     "                 14400 19200 38400 56000 128000 256000\n"
     "  --echo TEXT    send an echo request with TEXT and show the reply\n"
     "  --dump         also print every message sent and received in hex\n"
+    "  --logon        log on as the attendant, download the system's\n"
+    "                 configuration, keep the databases up to date and follow\n"
+    "                 the live reports; log off when stopped\n"
+    "  --db DIR       the folder of the databases ExtDB.mdb and TrkDB.mdb\n"
+    "                 (default: the folder \"Database\" of the current directory)\n"
     "  --help         this text\n"
     "\n"
-    "Exit status: 0 when stopped by a signal, 1 when the port cannot be\n"
-    "opened, 2 for a wrong command line.\n";
+    "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
+    "databases cannot be opened, 2 for a wrong command line.\n";
 
 // Message boxes of a program without a window: printed on standard error.
 class ConsoleNotifier final : public platform::UserNotifier {
@@ -75,7 +95,12 @@ class StdoutSink final : public link::TraceSink {
 class Receiver final : public link::LinkReceiver {
  public:
   explicit Receiver(link::Trace& trace) : trace_(trace) {}
+  void set_dispatcher(link::Dispatcher* d) { dispatcher_ = d; }
   void on_link_packet(std::vector<std::uint8_t> payload) override {
+    if (dispatcher_) {
+      dispatcher_->dispatch(payload);
+      return;
+    }
     std::string hex;
     char b[4];
     for (std::uint8_t c : payload) {
@@ -91,6 +116,47 @@ class Receiver final : public link::LinkReceiver {
 
  private:
   link::Trace& trace_;
+  link::Dispatcher* dispatcher_ = nullptr;
+};
+
+// The session as the monitor shows it: progress and rings as trace lines;
+// the windows it would open or close do not exist here.
+class MonitorView final : public shell::ConsoleView {
+ public:
+  MonitorView(link::Trace& trace, shell::Language& language, QCoreApplication& app)
+      : trace_(trace), language_(language), app_(app) {}
+  void open_progress() override { trace_.trace_general("Download started"); }
+  void close_progress() override {}
+  // One line when the step changes and one every tenth of the way.
+  void progress(const std::string& text_key, int percent) override {
+    const std::string text = text_key.empty() ? text_ : shell::TextTable(language_).tr(text_key);
+    if (percent < 0) percent = percent_;
+    if (text == text_ && percent / 10 == percent_ / 10) return;
+    text_ = text;
+    percent_ = percent;
+    trace_.trace(link::kTraceGeneral, "Progress: %s %d%%", text_.c_str(), percent);
+  }
+  void clear_status_display() override {}
+  void close_data_windows() override {}
+  void reopen_data_windows() override {}
+  void bring_to_front() override {}
+  void own_station_changed() override {}
+  void ring(const link::RingEvent& e) override {
+    trace_.trace(link::kTraceGeneral, "Ring %s %d %s%s",
+                 e.kind == link::RingEvent::kIntercom ? "station" : "CO line", e.index,
+                 e.start ? "start " : "stop ", e.digits.c_str());
+  }
+  bool closing_pending() const override { return closing_; }
+  void finish_closing() override { app_.quit(); }
+  void set_closing() { closing_ = true; }
+
+ private:
+  link::Trace& trace_;
+  shell::Language& language_;
+  QCoreApplication& app_;
+  std::string text_;
+  int percent_ = -1;
+  bool closing_ = false;
 };
 
 const char* baud_text(long baud) {
@@ -106,6 +172,8 @@ int main(int argc, char** argv) {
   std::string port, echo;
   const char* baud = nullptr;
   bool dump = false;
+  bool logon = false;
+  std::string db_folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char* what) -> const char* {
@@ -131,6 +199,10 @@ int main(int argc, char** argv) {
       echo = value("--echo");
     } else if (a == "--dump") {
       dump = true;
+    } else if (a == "--logon") {
+      logon = true;
+    } else if (a == "--db") {
+      db_folder = value("--db");
     } else {
       std::fprintf(stderr, "orvel-monitor: unknown option %s\n\n%s", a.c_str(), kUsage);
       return 2;
@@ -159,6 +231,40 @@ int main(int argc, char** argv) {
   Receiver receiver(trace);
   packet_link.set_receiver(&receiver);
   packet_link.initialise();
+
+  // The console's session, used with --logon.
+  link::MessageBuilder builder(packet_link, trace);
+  platform::SystemClock wall_clock;
+  const status::Translator translate = [&language](std::string_view key) {
+    return shell::TextTable(language).tr(key);
+  };
+  status::StationTable stations(
+      status::TableServices{builder, trace, wall_clock, notifier, translate});
+  status::TrunkTable trunks(status::TableServices{builder, trace, wall_clock, notifier, translate},
+                            stations);
+  stations.set_trunk_table(&trunks);
+  programming::AttendantFeatureQuery attendant(builder, trace);
+  MonitorView view(trace, language, app);
+  shell::ZexConsole console(timers, builder, trace, language, stations, trunks, attendant, view);
+  link::Dispatcher dispatcher(console, trace);
+  console.attach(dispatcher);
+  std::unique_ptr<status::StationDatabase> station_db;
+  std::unique_ptr<status::TrunkDatabase> trunk_db;
+  if (logon) {
+    if (db_folder.empty()) db_folder = "Database";
+    std::error_code ec;
+    std::filesystem::create_directories(db_folder, ec);
+    station_db = std::make_unique<status::StationDatabase>(db_folder, timers, notifier, translate);
+    trunk_db = std::make_unique<status::TrunkDatabase>(db_folder, timers, notifier, translate);
+    if (!station_db->create_if_missing() || !trunk_db->create_if_missing()) {
+      std::fprintf(stderr, "orvel-monitor: the databases in %s cannot be opened or created\n",
+                   db_folder.c_str());
+      return 1;
+    }
+    stations.set_database(station_db.get());
+    trunks.set_database(trunk_db.get());
+    receiver.set_dispatcher(&dispatcher);
+  }
   if (!packet_link.open(link::PacketLink::kMainPort)) {
     const link::PortError failure = packet_link.main_port().last_failure();
     shell::TextTable table(language);
@@ -176,14 +282,30 @@ int main(int argc, char** argv) {
     packet_link.send_echo_request(reinterpret_cast<const std::uint8_t*>(echo.data()), echo.size());
   }
 
+  if (logon) builder.log_command();
+
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   QTimer stop_check;
+  bool stopping = false;
   QObject::connect(&stop_check, &QTimer::timeout, [&] {
-    if (g_stop) app.quit();
+    if (!g_stop || stopping) return;
+    stopping = true;
+    if (!console.is_logged_on()) {
+      app.quit();
+      return;
+    }
+    // Log off first; the log-off clean-up ends the program once the ZEX has
+    // answered or its time is up. A last guard for a console that never
+    // gets there.
+    view.set_closing();
+    builder.log_off_req();
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
   });
   stop_check.start(50);
   app.exec();
+  if (station_db) station_db->flush();
+  if (trunk_db) trunk_db->flush();
   packet_link.close(link::PacketLink::kMainPort);
   return 0;
 }
