@@ -56,6 +56,8 @@ TEST_F(Live, AttendantCallsAStationThatAnswersAndHangsUpAgain) {
   EXPECT_EQ(z_.own(), kIcm);
   EXPECT_EQ(z_.display().field(0), "STA 102 SALES");
   EXPECT_EQ(z_.display().field(1), "RINGING");
+  EXPECT_NE(z_.zex().describe_keyset().find("[STA 102 SALES] [RINGING]"), std::string::npos)
+      << z_.zex().describe_keyset();
   z_.advance(4000);
   EXPECT_EQ(z_.station(2), kIcm);
   EXPECT_EQ(z_.display().field(2), "   00:00:00");

@@ -36,8 +36,8 @@ constexpr OptionDoc kOptions[] = {
     {"--clock", "\"YYYY-MM-DD HH:MM\"", "the ZEX clock at start (--set clock=...)"},
     {"--traffic", "RATE", "generated traffic, RATE events a minute (0 off)"},
     {"--seed", "N", "seed of the traffic and noise generators (1), for repeatable runs"},
-    {"--script", "FILE", "run the commands of FILE alongside standard input; a bad command ends "
-                         "zexsim with exit code 4"},
+    {"--script", "FILE", "run the commands of FILE alongside standard input; a bad or failing "
+                         "command ends zexsim with exit code 4"},
     {"--no-stdin", "", "read no commands from standard input"},
     {"--quiet", "", "no line per message; notes, faults and command output only"},
     {"--help", "", "this text"},
@@ -91,7 +91,7 @@ std::string help_text() {
          "  0  quit, end of a signal (SIGINT, SIGTERM), or quit 0\n"
          "  2  bad options or configuration\n"
          "  3  the line could not be opened\n"
-         "  4  a bad command in a --script file\n"
+         "  4  a bad or failing command in a --script file\n"
          "  5  a wait command timed out\n"
          "  N  quit N\n"
          "\nExamples:\n"

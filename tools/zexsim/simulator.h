@@ -23,7 +23,7 @@ namespace orvel::zexsim {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;        // bad options or configuration
 inline constexpr int kExitLine = 3;         // the line could not be opened
-inline constexpr int kExitScript = 4;       // a bad command in a script file
+inline constexpr int kExitScript = 4;       // a bad or failing command in a script file
 inline constexpr int kExitWaitTimeout = 5;  // a wait command timed out
 
 struct RunOptions {

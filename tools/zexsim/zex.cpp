@@ -841,7 +841,26 @@ std::string Zex::describe_system() const {
 }
 
 std::string Zex::describe_keyset() const {
-  return "[" + display_[0] + "] [" + display_[1] + "] [" + display_[2] + "]";
+  // Fields not drawn yet hold a mark below 0x20; a running call clock is
+  // kept as 0x02 and its start.
+  const auto field = [&](int i) -> std::string {
+    const std::string& f = display_[i];
+    if (f.empty() || static_cast<unsigned char>(f[0]) >= 0x20) return "[" + f + "]";
+    if (f[0] == '\x02' && f.size() > 1) {
+      const Millis since = std::stoll(f.substr(1));
+      return "[call clock " + std::to_string((clock_.now() - since) / 1000) + " s]";
+    }
+    return "[not drawn]";
+  };
+  char lamps[160] = "";
+  std::string on;
+  for (int lamp = 1; lamp <= lamp::kCount; ++lamp) {
+    const auto v = lamp_state_[static_cast<std::size_t>(lamp)];
+    if (v == 0xFF || (v & 0x0F) == 0) continue;
+    std::snprintf(lamps, sizeof lamps, " %d:%s%d", lamp, (v & 0x80) ? "g" : "r", v & 0x0F);
+    on += lamps;
+  }
+  return field(0) + " " + field(1) + " " + field(2) + "  lamps" + (on.empty() ? " off" : on);
 }
 
 }  // namespace orvel::zexsim

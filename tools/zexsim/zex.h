@@ -201,7 +201,6 @@ class Zex {
   bool valid_station(int s) const { return s >= 0 && s < static_cast<int>(stations_.size()); }
   bool valid_co(int c) const { return c >= 0 && c < static_cast<int>(cos_.size()); }
   bool station_free(int s) const;
-  void release_station(int s);
   void release_co(int c);
   void connect_station_co(int s, int c);
   void ring_station(int s, Link from);
