@@ -58,10 +58,15 @@ TEST(CommandParse, ValidLines) {
        }},
       {"wait logoff", Verb::kWait, [](const Command& c) { EXPECT_EQ(c.duration, 60000); }},
       {"daynight 08:00 none", Verb::kDayNight,
-       [](const Command& c) { EXPECT_EQ(c.day_night, (DayNight{8, 0, 0xFF, 0xFF})); }},
+       [](const Command& c) {
+         EXPECT_EQ(c.day_night, (DayNight{8, 0, 0xFF, 0xFF}));
+       }},
       {"raw 07 99 0x0102", Verb::kRaw,
-       [](const Command& c) { EXPECT_EQ(c.bytes, (Bytes{0x07, 0x99, 0x01, 0x02})); }},
-      {"name sta 5 J  SMITH", Verb::kNameSta, [](const Command& c) { EXPECT_EQ(c.text, "J SMITH"); }},
+       [](const Command& c) {
+         EXPECT_EQ(c.bytes, (Bytes{0x07, 0x99, 0x01, 0x02}));
+       }},
+      {"name sta 5 J  SMITH", Verb::kNameSta,
+       [](const Command& c) { EXPECT_EQ(c.text, "J SMITH"); }},
       {"refuse logon on 2", Verb::kRefuseLogOn,
        [](const Command& c) {
          EXPECT_TRUE(c.on);
@@ -136,8 +141,8 @@ TEST(OptionsHelp, NamesEveryOptionSettingCommandAndExitCode) {
 
 TEST(OptionsParse, LinesSettingsAndPacing) {
   std::string error;
-  auto o = parse_options({"--link", "/tmp/z", "--stations", "200", "--cos", "64", "--baud",
-                          "38400", "--set", "music=3", "--traffic", "20", "--quiet"},
+  auto o = parse_options({"--link", "/tmp/z", "--stations", "200", "--cos", "64", "--baud", "38400",
+                          "--set", "music=3", "--traffic", "20", "--quiet"},
                          &error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->line, Options::LineKind::kPty);
@@ -152,7 +157,7 @@ TEST(OptionsParse, LinesSettingsAndPacing) {
 
   o = parse_options({"--device", "/dev/ttyUSB0"}, &error);
   ASSERT_TRUE(o) << error;
-  EXPECT_EQ(o->baud, 9600);       // the device runs at a speed
+  EXPECT_EQ(o->baud, 9600);        // the device runs at a speed
   EXPECT_EQ(o->run.pace_baud, 0);  // and paces itself
   o = parse_options({}, &error);
   ASSERT_TRUE(o);
@@ -162,8 +167,12 @@ TEST(OptionsParse, LinesSettingsAndPacing) {
 
 TEST(OptionsParse, BadOptions) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--link"},           {"--tcp", "70000"},        {"--baud", "fast"},
-      {"--set", "novalue"}, {"--link", "a", "--tcp", "1"}, {"--traffic", "-1"},
+      {"--link"},
+      {"--tcp", "70000"},
+      {"--baud", "fast"},
+      {"--set", "novalue"},
+      {"--link", "a", "--tcp", "1"},
+      {"--traffic", "-1"},
       {"--colour"},
   };
   for (const auto& args : cases) {

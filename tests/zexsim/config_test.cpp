@@ -1,9 +1,9 @@
-#include "system_config.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "system_config.h"
 
 namespace orvel::zexsim {
 namespace {
@@ -57,6 +57,7 @@ TEST(SystemConfigSettings, ValuesAreApplied) {
       {"version", "0x00020102", ""},
       {"trunk_base", "71 3 8 1", ""},
       {"hold_recall", "1.5s", ""},
+      {"status_period", "0", ""},
   });
   ASSERT_TRUE(c);
   EXPECT_EQ(c->stations[5].number, "205");
@@ -72,6 +73,8 @@ TEST(SystemConfigSettings, ValuesAreApplied) {
   EXPECT_EQ(c->access_code(2), "73");
   EXPECT_EQ(c->retrieve_code(0), "8");
   EXPECT_EQ(c->hold_recall, 1500);
+  EXPECT_EQ(c->status_period, 0);
+  EXPECT_EQ(build({})->status_period, -1);
 }
 
 TEST(SystemConfigSettings, BadSettingsAreRefusedWithTheirReason) {
@@ -137,19 +140,43 @@ TEST(SystemConfigFile, ReadsKeyValueLinesWithComments) {
 
 TEST(SystemConfigParsing, Durations) {
   const std::pair<const char*, std::optional<Millis>> cases[] = {
-      {"12s", 12000}, {"500ms", 500}, {"2m", 120000}, {"1.5s", 1500}, {"3", 3000},
-      {"", std::nullopt}, {"-1s", std::nullopt}, {"5h", std::nullopt},
+      {"12s", 12000}, {"500ms", 500},     {"2m", 120000},        {"1.5s", 1500},
+      {"3", 3000},    {"", std::nullopt}, {"-1s", std::nullopt}, {"5h", std::nullopt},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(parse_duration(text), want) << text;
 }
 
 TEST(SystemConfigHelp, NamesEveryKey) {
   const std::string help = settings_help();
-  for (const char* key : {"stations", "cos", "first_number", "station.I", "own", "co_names",
-                          "co_name.K", "co.L", "trunk_base", "version", "sw_short", "sw_long",
-                          "nation", "zones", "bins", "bin_fill", "bin.N", "day", "night", "music",
-                          "clock", "hold_recall", "attendant_recall", "answer_delay",
-                          "status_period", "idle_logoff", ".wakeup", ".tempcos", ".attribute"}) {
+  for (const char* key : {"stations",
+                          "cos",
+                          "first_number",
+                          "station.I",
+                          "own",
+                          "co_names",
+                          "co_name.K",
+                          "co.L",
+                          "trunk_base",
+                          "version",
+                          "sw_short",
+                          "sw_long",
+                          "nation",
+                          "zones",
+                          "bins",
+                          "bin_fill",
+                          "bin.N",
+                          "day",
+                          "night",
+                          "music",
+                          "clock",
+                          "hold_recall",
+                          "attendant_recall",
+                          "answer_delay",
+                          "status_period",
+                          "idle_logoff",
+                          ".wakeup",
+                          ".tempcos",
+                          ".attribute"}) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
 }

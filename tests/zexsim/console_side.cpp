@@ -81,50 +81,101 @@ std::optional<std::size_t> layout_length(const Bytes& p, std::size_t o) {
     return std::max<std::size_t>(minimum, std::size_t{p[o + 2]} + 3);
   };
   switch (h) {
-    case 0x82: return 4;
+    case 0x82:
+      return 4;
     case 0x83:
     case 0x84:
     case 0x86:
       if (rest < 2) return std::nullopt;
       return std::size_t{p[o + 1]} + 2;
-    case 0x85: return 3;
-    default: break;
+    case 0x85:
+      return 3;
+    default:
+      break;
   }
   if (rest < 2) return std::nullopt;
   switch ((h << 8) | p[o + 1]) {
-    case 0x0001: case 0x0003: case 0x0004: case 0x0006: case 0x0007: case 0x0009: return 2;
-    case 0x0002: return 3;
-    case 0x0008: case 0x000C: return 6;
-    case 0x0101: case 0x0102: return 4;
-    case 0x0104: return 8;
-    case 0x0105: case 0x010A: case 0x010B: return 3;
-    case 0x0107: return 8;
-    case 0x0108: return counted(3);
-    case 0x0109: return counted(5);
-    case 0x010C: return 6;
-    case 0x010D: return 9;
-    case 0x0601: case 0x0602: case 0x0603: case 0x0604: case 0x0605: return 2;
-    case 0x0A01: return 4;
-    case 0x0A02: return counted(7);
-    case 0x0801: case 0x0802: case 0x0804: return 3;
-    case 0x0803: return counted(5);
-    case 0x0301: return 5;
-    case 0x0302: return 4;
-    case 0x0303: return 5;
-    case 0x0304: return counted(4);
-    case 0x0305: return counted(6);
-    case 0x0308: return 7;
-    case 0x0309: return counted(7);
-    case 0x0401: return 5;
-    case 0x0402: return 4;
-    case 0x0403: return counted(4);
-    case 0x0404: return counted(4);
-    case 0x0405: return 4;
-    case 0x0901: return 6;
-    case 0x0902: return 3;
-    case 0x0903: return 6;
-    case 0x0904: return 4;
-    default: return std::nullopt;
+    case 0x0001:
+    case 0x0003:
+    case 0x0004:
+    case 0x0006:
+    case 0x0007:
+    case 0x0009:
+      return 2;
+    case 0x0002:
+      return 3;
+    case 0x0008:
+    case 0x000C:
+      return 6;
+    case 0x0101:
+    case 0x0102:
+      return 4;
+    case 0x0104:
+      return 8;
+    case 0x0105:
+    case 0x010A:
+    case 0x010B:
+      return 3;
+    case 0x0107:
+      return 8;
+    case 0x0108:
+      return counted(3);
+    case 0x0109:
+      return counted(5);
+    case 0x010C:
+      return 6;
+    case 0x010D:
+      return 9;
+    case 0x0601:
+    case 0x0602:
+    case 0x0603:
+    case 0x0604:
+    case 0x0605:
+      return 2;
+    case 0x0A01:
+      return 4;
+    case 0x0A02:
+      return counted(7);
+    case 0x0801:
+    case 0x0802:
+    case 0x0804:
+      return 3;
+    case 0x0803:
+      return counted(5);
+    case 0x0301:
+      return 5;
+    case 0x0302:
+      return 4;
+    case 0x0303:
+      return 5;
+    case 0x0304:
+      return counted(4);
+    case 0x0305:
+      return counted(6);
+    case 0x0308:
+      return 7;
+    case 0x0309:
+      return counted(7);
+    case 0x0401:
+      return 5;
+    case 0x0402:
+      return 4;
+    case 0x0403:
+      return counted(4);
+    case 0x0404:
+      return counted(4);
+    case 0x0405:
+      return 4;
+    case 0x0901:
+      return 6;
+    case 0x0902:
+      return 3;
+    case 0x0903:
+      return 6;
+    case 0x0904:
+      return 4;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -139,8 +190,10 @@ std::vector<Msg> split(const Bytes& payload, bool* ok) {
       break;
     }
     Msg m;
-    m.code = payload[o] >= 0x80 ? payload[o] : static_cast<std::uint16_t>((payload[o] << 8) | payload[o + 1]);
-    m.bytes.assign(payload.begin() + static_cast<long>(o), payload.begin() + static_cast<long>(o + *length));
+    m.code = payload[o] >= 0x80 ? payload[o]
+                                : static_cast<std::uint16_t>((payload[o] << 8) | payload[o + 1]);
+    m.bytes.assign(payload.begin() + static_cast<long>(o),
+                   payload.begin() + static_cast<long>(o + *length));
     out.push_back(std::move(m));
     o += *length;
   }
@@ -182,8 +235,10 @@ void KeysetDisplay::show(const std::string& text, int line) {
 void KeysetDisplay::clock_show() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%02d:%02d:%02d",
-                saved_line_ == 4 ? "   " : saved_line_ == 3 ? " " : "", clock_h_, clock_m_,
-                std::min(clock_s_, 59));
+                saved_line_ == 4   ? "   "
+                : saved_line_ == 3 ? " "
+                                   : "",
+                clock_h_, clock_m_, std::min(clock_s_, 59));
   const std::string text = buf;
   if (saved_line_ <= 2) fields_[0] = text;
   if (saved_line_ == 3) fields_[1] = text;
@@ -201,7 +256,11 @@ void KeysetDisplay::feed(std::uint8_t b) {
     seq_ = true;
     seq_code_ = b;
     param_index_ = 0;
-    params_left_ = b == 0xC1 ? 3 : b == 0xC2 ? 4 : (b == 0xC3 || b == 0xC7) ? 1 : b == 0xC4 ? 1000 : 2;
+    params_left_ = b == 0xC1                  ? 3
+                   : b == 0xC2                ? 4
+                   : (b == 0xC3 || b == 0xC7) ? 1
+                   : b == 0xC4                ? 1000
+                                              : 2;
     if (b != 0xC6) current_.clear();
     text_mode_ = false;
     return;
@@ -312,7 +371,9 @@ void KeysetDisplay::feed(std::uint8_t b) {
       break;
     case 0xCB:
       line_ = 4;
-      show(std::string(mark2_ == "m" ? "   " : "      ") + hour_ + ":" + minute_ + " " + mark1_ + mark2_, 4);
+      show(std::string(mark2_ == "m" ? "   " : "      ") + hour_ + ":" + minute_ + " " + mark1_ +
+               mark2_,
+           4);
       break;
     case 0xCC:
       saved_line_ = line_;

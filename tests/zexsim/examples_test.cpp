@@ -11,7 +11,8 @@
 namespace orvel::zexsim {
 namespace {
 
-const std::filesystem::path kExamples = std::filesystem::path(ORVEL_SOURCE_DIR) / "tools/zexsim/examples";
+const std::filesystem::path kExamples =
+    std::filesystem::path(ORVEL_SOURCE_DIR) / "tools/zexsim/examples";
 
 TEST(Examples, ConfigurationsBuild) {
   int seen = 0;

@@ -3,6 +3,7 @@
 // against the message layouts, each fault seen on the line, the TCP line,
 // and the exit codes.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "sim_process.h"
 
@@ -30,7 +29,7 @@ std::string write_file(const std::string& name, const std::string& text) {
 
 bool wait_for_path(const std::string& path) {
   for (int i = 0; i < 250; ++i) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) == 0) return true;
     usleep(20000);
   }
@@ -128,7 +127,8 @@ TEST(LineDownload, FullLogOnAndDownloadOf200StationsAnd64Lines) {
   std::map<int, Msg> stations;
   for (int first = 0; first < 200; first += 10) {
     Bytes packed;
-    for (int i = first; i < first + 10; ++i) packed.insert(packed.end(), {0x03, 0x09, static_cast<std::uint8_t>(i)});
+    for (int i = first; i < first + 10; ++i)
+      packed.insert(packed.end(), {0x03, 0x09, static_cast<std::uint8_t>(i)});
     line->send_packet(packed);
     for (auto& m : collect(*line, 0x0309, 10)) stations[m.bytes[3]] = m;
   }
@@ -165,7 +165,8 @@ TEST(LineDownload, FullLogOnAndDownloadOf200StationsAnd64Lines) {
   for (int first = 0; first < 64; first += 20) {
     Bytes packed;
     const int last = std::min(first + 20, 64);
-    for (int i = first; i < last; ++i) packed.insert(packed.end(), {0x04, 0x05, static_cast<std::uint8_t>(i)});
+    for (int i = first; i < last; ++i)
+      packed.insert(packed.end(), {0x04, 0x05, static_cast<std::uint8_t>(i)});
     line->send_packet(packed);
     for (auto& m : collect(*line, 0x0405, static_cast<std::size_t>(last - first)))
       name_numbers[m.bytes[2]] = m.bytes[3];
@@ -194,7 +195,8 @@ TEST(LineDownload, FullLogOnAndDownloadOf200StationsAnd64Lines) {
   int filled = 0;
   for (int bin = 200; bin <= 299; ++bin) {
     std::vector<Msg> before;
-    line->send_packet({0x0A, 0x01, static_cast<std::uint8_t>(bin >> 8), static_cast<std::uint8_t>(bin)});
+    line->send_packet(
+        {0x0A, 0x01, static_cast<std::uint8_t>(bin >> 8), static_cast<std::uint8_t>(bin)});
     // Keyset and state messages may come first.
     std::vector<Msg> answers;
     while (answers.empty()) {
@@ -237,7 +239,8 @@ class LineFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     link_ = temp_path("faults");
-    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--link", link_, "--stations", "6", "--cos", "2"});
+    sim_ = std::make_unique<SimProcess>(
+        std::vector<std::string>{"--link", link_, "--stations", "6", "--cos", "2"});
     ASSERT_TRUE(wait_for_path(link_)) << sim_->output();
     auto l = LineClient::open_path(link_);
     ASSERT_TRUE(l);
@@ -363,7 +366,10 @@ TEST(LineProgram, ExitCodes) {
       {"unknown option", {"--colour"}, 2, "unknown option"},
       {"bad setting", {"--set", "stations=300"}, 2, "stations"},
       {"missing configuration file", {"--config", "/nonexistent/zex.conf"}, 2, "cannot read"},
-      {"device that cannot be opened", {"--device", "/nonexistent/tty"}, 3, "open /nonexistent/tty"},
+      {"device that cannot be opened",
+       {"--device", "/nonexistent/tty"},
+       3,
+       "open /nonexistent/tty"},
       {"bad script command", {"--script", bad_script, "--no-stdin"}, 4, "bad.txt:2"},
       {"wait that times out", {"--script", wait_script, "--no-stdin"}, 5, "wait timed out"},
       {"quit with a code", {"--script", quit_script, "--no-stdin"}, 7, "> quit 7"},
@@ -400,7 +406,7 @@ TEST(LineProgram, LinkIsRemovedAtTheEnd) {
   ASSERT_TRUE(wait_for_path(link));
   sim.command("quit");
   EXPECT_EQ(sim.wait_exit(), 0);
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0);
 }
 

@@ -281,6 +281,112 @@ TEST_F(Live, SpeedBinChangedAtAKeysetIsReported) {
   EXPECT_NE(z_.zex().keyset_bin(300, std::nullopt), "");
 }
 
+TEST_F(Live, LoopSeizesALineAndTheDigitsGoOut) {
+  z_.request({0x05, 0x05, 45, 0x00});  // DYNBTN_General LOOP
+  EXPECT_EQ(z_.own(), kCol);
+  EXPECT_EQ(z_.co(0), kBusy);
+  z_.request(ZexFixture::keys("0123"));
+  EXPECT_EQ(z_.display().field(0), "CO01 CITY");
+  EXPECT_EQ(z_.display().field(1), "0123");
+  EXPECT_EQ(z_.request({0x04, 0x03, 0x00})[0].bytes, (Bytes{0x04, 0x03, 0x03, 0x00, 0xA1, 0x23}));
+  z_.request(kMonitorKey);
+  EXPECT_EQ(z_.co(0), kCoIdle);
+  EXPECT_EQ(z_.own(), kIdle);
+}
+
+TEST_F(Live, DialledNumbersReachStationsAndLines) {
+  struct Case {
+    const char* keys;
+    int own;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"102", kIcm, "STA 102 SALES"},  // a station number rings the station
+      {"801", kCol, "CO01 CITY"},      // an access code seizes the line
+      {"5", kIcm, "INVALID NUMBER"},   // no number begins with 5
+  };
+  for (const auto& c : cases) {
+    z_.request(ZexFixture::keys(c.keys));
+    EXPECT_EQ(z_.own(), c.own) << c.keys;
+    EXPECT_EQ(z_.display().field(0), c.top) << c.keys;
+    z_.request(kMonitorKey);
+    EXPECT_EQ(z_.own(), kIdle) << c.keys;
+  }
+  // A retrieve code takes back a held line.
+  z_.request(dls(1));
+  z_.request(kHoldKey);
+  EXPECT_EQ(z_.co(1), kHold);
+  z_.request(ZexFixture::keys("902"));
+  EXPECT_EQ(z_.co(1), kBusy);
+  EXPECT_EQ(z_.own(), kCol);
+}
+
+TEST_F(Live, SpeedKeyDialsABinOnItsLine) {
+  z_.request(ZexFixture::keys("S200"));
+  EXPECT_EQ(z_.co(0), kBusy);  // bin 200 names CO line 1
+  EXPECT_EQ(z_.display().field(1), "0123");
+  z_.request(kMonitorKey);
+  z_.request(ZexFixture::keys("S201"));
+  EXPECT_EQ(z_.display().field(0), "BIN 201 EMPTY");
+  EXPECT_EQ(z_.own(), kIdle);
+}
+
+TEST_F(Live, PagingPickupIntrusionAndCallback) {
+  z_.request({0x82, 0x01, 0x01});  // internal zone 2
+  EXPECT_EQ(z_.own(), kBusy);
+  EXPECT_EQ(z_.display().field(0), "PAGE ZONE 2");
+  z_.request(kMonitorKey);
+  EXPECT_EQ(z_.own(), kIdle);
+
+  ASSERT_EQ(z_.zex().station_call_station(0, 2), "");
+  z_.take();
+  EXPECT_EQ(z_.station(2), kIdleRing);
+  z_.request({0x82, 0x00, 0x00});  // pickup, then the ringing station's button
+  z_.request(dss(2));
+  EXPECT_EQ(z_.station(2), kIdle);
+  EXPECT_EQ(z_.station(0), kIcm);
+  EXPECT_EQ(z_.own(), kIcm);
+  EXPECT_EQ(z_.display().field(0), "STA 100 RECEPT");
+  z_.request(kMonitorKey);
+  EXPECT_EQ(z_.station(0), kIdle);
+
+  ASSERT_EQ(z_.zex().station_call_co(2, 0, "55"), "");
+  z_.take();
+  z_.request(dss(2));
+  EXPECT_EQ(z_.display().field(1), "BUSY");
+  z_.request({0x05, 0x05, 46, 0x01});  // intrusion
+  EXPECT_EQ(z_.display().field(1), "INTRUDING");
+  EXPECT_TRUE(z_.display().clock_running());
+  z_.request(kMonitorKey);
+  EXPECT_EQ(z_.station(2), kCol);  // the station's call goes on
+
+  z_.request(dss(2));
+  z_.request({0x80, 0x66});  // callback
+  EXPECT_EQ(z_.display().field(0), "CALLBACK SET");
+  EXPECT_EQ(z_.lamps()[28].pattern, 3);
+  ASSERT_EQ(z_.zex().station_hang_up(2), "");
+  auto msgs = z_.take();
+  ASSERT_NE(find(msgs, 0x0801), nullptr);
+  EXPECT_EQ(find(msgs, 0x0801)->bytes, (Bytes{0x08, 0x01, 0x02}));
+  EXPECT_EQ(z_.own(), kIdleRing);
+  msgs = z_.request(kMonitorKey);
+  EXPECT_NE(find(msgs, 0x0802), nullptr);
+  EXPECT_EQ(z_.station(2), kIdleRing);  // the attendant now calls it
+}
+
+TEST_F(Live, RestartsFromTheConsole) {
+  ASSERT_EQ(z_.zex().station_call_co(0, 1, "55"), "");
+  z_.take();
+  z_.request({0x0B, 0x02, 0x01});  // SCTL_RestartTrk drops the line
+  EXPECT_EQ(z_.co(1), kCoIdle);
+  EXPECT_EQ(z_.station(0), kIdle);
+  z_.request(ZexFixture::keys("T#2"));
+  EXPECT_EQ(z_.own(), kPgm);
+  z_.request({0x0B, 0x01, 0x01});  // SCTL_RestartExt of the attendant
+  EXPECT_EQ(z_.own(), kIdle);
+  EXPECT_EQ(z_.display().field(0), "    STATION  101  ( )");
+}
+
 // Over hours of generated traffic, every ring indication agrees with the
 // line's state, and the states the console was told end up equal to the ZEX's.
 TEST(LiveTraffic, ReportsStayConsistentWithTheSystem) {
@@ -317,6 +423,23 @@ TEST(LiveTraffic, ReportsStayConsistentWithTheSystem) {
   EXPECT_GT(trunk_reports, 50);
   for (int s = 0; s < 24; ++s) EXPECT_EQ(z.station(s), z.zex().station_state(s)) << "station " << s;
   for (int c = 0; c < 8; ++c) EXPECT_EQ(z.co(c), z.zex().co_state(c)) << "CO " << c;
+}
+
+// The console's reporting period refreshes states round the system; the
+// setting overrides it.
+TEST(LiveRefresh, StatesAreRefreshedInTheConsolesPeriodUnlessSetOtherwise) {
+  const auto refreshes = [](std::vector<orvel::zexsim::Setting> settings) {
+    ZexFixture z(settings);
+    z.log_on_and_report();  // period 3 s, up to 20 states
+    int pairs = 0;
+    for (const auto& m : z.advance(9000))
+      if (m.code == 0x83 || m.code == 0x84) pairs += (m.bytes.size() - 2) / 2;
+    return pairs;
+  };
+  EXPECT_EQ(refreshes(small_system()), 3 * 5);  // 5 ports, all of them each time
+  auto off = small_system();
+  off.push_back({"status_period", "0", ""});
+  EXPECT_EQ(refreshes(off), 0);
 }
 
 TEST(LiveTraffic, SameSeedSameTraffic) {

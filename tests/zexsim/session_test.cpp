@@ -18,9 +18,9 @@ using orvel::zexsim::Session;
 
 class SessionFaults : public ::testing::Test {
  protected:
-  SessionFaults() : session_(build(small_system()), clock_, 3, 1000, [this](const std::string& l) {
-                      log_ += l + "\n";
-                    }) {}
+  SessionFaults()
+      : session_(build(small_system()), clock_, 3, 1000,
+                 [this](const std::string& l) { log_ += l + "\n"; }) {}
 
   void command(const std::string& line) {
     const auto p = parse_command(line);

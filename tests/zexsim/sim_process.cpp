@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +13,6 @@
 
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 namespace zexsim_test {
 
 namespace {
@@ -23,7 +22,8 @@ std::chrono::steady_clock::time_point deadline(std::chrono::milliseconds t) {
 }
 
 int remaining_ms(std::chrono::steady_clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<long>(0, left.count()));
 }
 
@@ -176,7 +176,8 @@ Bytes LineClient::read(std::size_t count, std::chrono::milliseconds timeout) {
   return out;
 }
 
-std::vector<FrameReader::Frame> LineClient::frames(std::size_t n, std::chrono::milliseconds timeout) {
+std::vector<FrameReader::Frame> LineClient::frames(std::size_t n,
+                                                   std::chrono::milliseconds timeout) {
   std::vector<FrameReader::Frame> out;
   const auto end = deadline(timeout);
   while (out.size() < n) {

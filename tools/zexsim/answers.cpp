@@ -21,7 +21,8 @@ void put32(Bytes& b, std::uint32_t v) {
 }
 
 void put_text(Bytes& b, std::string_view text, std::size_t limit = kMaxNameBytes) {
-  for (char c : text.substr(0, std::min(text.size(), limit))) b.push_back(static_cast<std::uint8_t>(c));
+  for (char c : text.substr(0, std::min(text.size(), limit)))
+    b.push_back(static_cast<std::uint8_t>(c));
 }
 
 // Writes the count byte at position 2: the number of bytes after it.

@@ -54,7 +54,8 @@ std::string on_off(const std::string& t, bool* out) {
 std::string count(const std::string& t, long low, long high, long* out) {
   const auto v = parse_integer(t);
   if (!v || *v < low || *v > high)
-    return "a number " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + t + "\"";
+    return "a number " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + t +
+           "\"";
   *out = *v;
   return {};
 }
@@ -117,15 +118,26 @@ struct Entry {
 const std::vector<Entry>& table() {
   static const std::vector<Entry> kTable = {
       // Control.
-      {{"help"}, Verb::kHelp, "help", "list the commands", "help",
+      {{"help"},
+       Verb::kHelp,
+       "help",
+       "list the commands",
+       "help",
        [](const Words& a, Command&) { return need(a, 0, 0); }},
-      {{"quit"}, Verb::kQuit, "quit [CODE]", "end zexsim with exit code CODE (0)", "quit 3",
+      {{"quit"},
+       Verb::kQuit,
+       "quit [CODE]",
+       "end zexsim with exit code CODE (0)",
+       "quit 3",
        [](const Words& a, Command& c) {
          if (a.size() > 1) return std::string("too many arguments");
          return a.empty() ? std::string() : count(a[0], 0, 255, &c.value);
        }},
-      {{"sleep"}, Verb::kSleep, "sleep DURATION",
-       "wait before the next command (12s, 500ms, 2m)", "sleep 1.5s",
+      {{"sleep"},
+       Verb::kSleep,
+       "sleep DURATION",
+       "wait before the next command (12s, 500ms, 2m)",
+       "sleep 1.5s",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          const auto d = parse_duration(a[0]);
@@ -133,7 +145,9 @@ const std::vector<Entry>& table() {
          c.duration = *d;
          return std::string();
        }},
-      {{"wait"}, Verb::kWait, "wait logon|ready|logoff [TIMEOUT]",
+      {{"wait"},
+       Verb::kWait,
+       "wait logon|ready|logoff [TIMEOUT]",
        "wait until the attendant is logged on, has finished its download (status reporting "
        "on) or is logged off; exit code 5 after TIMEOUT (60s)",
        "wait ready 30s",
@@ -157,7 +171,9 @@ const std::vector<Entry>& table() {
          }
          return std::string();
        }},
-      {{"show"}, Verb::kShow, "show [system|sta N|co L|keyset|bins|faults]",
+      {{"show"},
+       Verb::kShow,
+       "show [system|sta N|co L|keyset|bins|faults]",
        "print the state of the system, a station, a CO line, the keyset display, the speed "
        "bins or the line faults",
        "show co 3",
@@ -175,37 +191,55 @@ const std::vector<Entry>& table() {
            c.show = ShowWhat::kCoLine;
            return co_at(a, 0, &c.line);
          }
-         if (w == "keyset") c.show = ShowWhat::kKeyset;
-         else if (w == "bins") c.show = ShowWhat::kBins;
-         else if (w == "faults") c.show = ShowWhat::kFaults;
-         else return "system, sta N, co L, keyset, bins or faults, not \"" + a[0] + "\"";
+         if (w == "keyset")
+           c.show = ShowWhat::kKeyset;
+         else if (w == "bins")
+           c.show = ShowWhat::kBins;
+         else if (w == "faults")
+           c.show = ShowWhat::kFaults;
+         else
+           return "system, sta N, co L, keyset, bins or faults, not \"" + a[0] + "\"";
          return need(a, 1, 1);
        }},
       // Calls.
-      {{"ring", "co"}, Verb::kRingCo, "ring co L [CALLER] [incoming|transfer|recall|atdrecall]",
-       "a call on CO line L rings the attendant, with the caller's number", "ring co 3 0123456",
+      {{"ring", "co"},
+       Verb::kRingCo,
+       "ring co L [CALLER] [incoming|transfer|recall|atdrecall]",
+       "a call on CO line L rings the attendant, with the caller's number",
+       "ring co 3 0123456",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 3); !e.empty()) return e;
          if (auto e = co_line(a[0], &c.line); !e.empty()) return e;
          c.kind = ring_kind::kIncoming;
          for (std::size_t i = 1; i < a.size(); ++i) {
            const std::string w = lower(a[i]);
-           if (w == "incoming") c.kind = ring_kind::kIncoming;
-           else if (w == "transfer") c.kind = ring_kind::kTransfer;
-           else if (w == "recall") c.kind = ring_kind::kRecall;
-           else if (w == "atdrecall") c.kind = ring_kind::kAttendantRecall;
-           else if (auto e = dial(a[i], &c.text); !e.empty()) return e;
+           if (w == "incoming")
+             c.kind = ring_kind::kIncoming;
+           else if (w == "transfer")
+             c.kind = ring_kind::kTransfer;
+           else if (w == "recall")
+             c.kind = ring_kind::kRecall;
+           else if (w == "atdrecall")
+             c.kind = ring_kind::kAttendantRecall;
+           else if (auto e = dial(a[i], &c.text); !e.empty())
+             return e;
          }
          return std::string();
        }},
-      {{"ring", "sta"}, Verb::kRingSta, "ring sta N", "station N calls the attendant",
+      {{"ring", "sta"},
+       Verb::kRingSta,
+       "ring sta N",
+       "station N calls the attendant",
        "ring sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"call", "sta"}, Verb::kCallCo, "call sta N co L [NUMBER] | call sta N sta M",
-       "station N calls out on CO line L, or calls station M", "call sta 4 co 2 0800123",
+      {{"call", "sta"},
+       Verb::kCallCo,
+       "call sta N co L [NUMBER] | call sta N sta M",
+       "station N calls out on CO line L, or calls station M",
+       "call sta 4 co 2 0800123",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 3, 4); !e.empty()) return e;
          if (auto e = port(a[0], &c.station); !e.empty()) return e;
@@ -218,43 +252,64 @@ const std::vector<Entry>& table() {
          c.text = "0";
          return a.size() == 4 ? dial(a[3], &c.text) : std::string();
        }},
-      {{"answer", "sta"}, Verb::kAnswer, "answer sta N",
-       "station N answers its ringing call (or takes back its recalling hold)", "answer sta 5",
+      {{"answer", "sta"},
+       Verb::kAnswer,
+       "answer sta N",
+       "station N answers its ringing call (or takes back its recalling hold)",
+       "answer sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"hangup", "sta"}, Verb::kHangUpSta, "hangup sta N", "station N hangs up (or refuses its ring)",
+      {{"hangup", "sta"},
+       Verb::kHangUpSta,
+       "hangup sta N",
+       "station N hangs up (or refuses its ring)",
        "hangup sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"hangup", "co"}, Verb::kHangUpCo, "hangup co L", "the far end of CO line L hangs up",
+      {{"hangup", "co"},
+       Verb::kHangUpCo,
+       "hangup co L",
+       "the far end of CO line L hangs up",
        "hangup co 3",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return co_line(a[0], &c.line);
        }},
-      {{"hold", "sta"}, Verb::kHold, "hold sta N",
-       "station N puts its CO call on hold (it recalls after hold_recall)", "hold sta 5",
+      {{"hold", "sta"},
+       Verb::kHold,
+       "hold sta N",
+       "station N puts its CO call on hold (it recalls after hold_recall)",
+       "hold sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"retrieve", "sta"}, Verb::kRetrieve, "retrieve sta N", "station N takes back its held call",
+      {{"retrieve", "sta"},
+       Verb::kRetrieve,
+       "retrieve sta N",
+       "station N takes back its held call",
        "retrieve sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"transfer", "sta"}, Verb::kTransfer, "transfer sta N",
-       "station N hands its CO call to the attendant", "transfer sta 5",
+      {{"transfer", "sta"},
+       Verb::kTransfer,
+       "transfer sta N",
+       "station N hands its CO call to the attendant",
+       "transfer sta 5",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return port(a[0], &c.station);
        }},
-      {{"dnd", "sta"}, Verb::kDnd, "dnd sta N on|off", "do-not-disturb of station N",
+      {{"dnd", "sta"},
+       Verb::kDnd,
+       "dnd sta N on|off",
+       "do-not-disturb of station N",
        "dnd sta 5 on",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 2); !e.empty()) return e;
@@ -262,7 +317,9 @@ const std::vector<Entry>& table() {
          return on_off(a[1], &c.on);
        }},
       // The system.
-      {{"state", "sta"}, Verb::kStateSta, "state sta N STATE",
+      {{"state", "sta"},
+       Verb::kStateSta,
+       "state sta N STATE",
        "report a state byte for station N as it is (idle dnd ringing icm col pgm busy hold ring "
        "invalid, or 0xNN)",
        "state sta 5 busy",
@@ -274,7 +331,9 @@ const std::vector<Entry>& table() {
          c.state = *s;
          return std::string();
        }},
-      {{"state", "co"}, Verb::kStateCo, "state co L STATE",
+      {{"state", "co"},
+       Verb::kStateCo,
+       "state co L STATE",
        "report a state byte for CO line L (idle busy hold ring recall atdrecall disabled invalid, "
        "or 0xNN)",
        "state co 2 disabled",
@@ -286,7 +345,9 @@ const std::vector<Entry>& table() {
          c.state = *s;
          return std::string();
        }},
-      {{"state", "me"}, Verb::kStateMe, "state me STATE",
+      {{"state", "me"},
+       Verb::kStateMe,
+       "state me STATE",
        "report a state for the attendant's own station (0x85), until its next key",
        "state me pgm",
        [](const Words& a, Command& c) {
@@ -296,29 +357,41 @@ const std::vector<Entry>& table() {
          c.state = *s;
          return std::string();
        }},
-      {{"name", "sta"}, Verb::kNameSta, "name sta N TEXT",
-       "rename station N (the console is told with EXTI_Name)", "name sta 5 J SMITH",
+      {{"name", "sta"},
+       Verb::kNameSta,
+       "name sta N TEXT",
+       "rename station N (the console is told with EXTI_Name)",
+       "name sta 5 J SMITH",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2); !e.empty()) return e;
          if (auto e = port(a[0], &c.station); !e.empty()) return e;
          c.text = join(a, 1);
          return std::string();
        }},
-      {{"name", "co"}, Verb::kNameCo, "name co K TEXT", "rename CO name number K", "name co 2 TOWN",
+      {{"name", "co"},
+       Verb::kNameCo,
+       "name co K TEXT",
+       "rename CO name number K",
+       "name co 2 TOWN",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2); !e.empty()) return e;
          if (auto e = co_line(a[0], &c.other); !e.empty()) return e;
          c.text = join(a, 1);
          return std::string();
        }},
-      {{"number", "sta"}, Verb::kNumber, "number sta N NUMBER",
-       "give station N a new number (the console is told with EXTI_Number)", "number sta 5 205",
+      {{"number", "sta"},
+       Verb::kNumber,
+       "number sta N NUMBER",
+       "give station N a new number (the console is told with EXTI_Number)",
+       "number sta 5 205",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 2); !e.empty()) return e;
          if (auto e = port(a[0], &c.station); !e.empty()) return e;
          return dial(a[1], &c.text);
        }},
-      {{"bin"}, Verb::kBin, "bin B DIGITS [NAME] [line L|group G] | bin B clear",
+      {{"bin"},
+       Verb::kBin,
+       "bin B DIGITS [NAME] [line L|group G] | bin B clear",
        "speed bin B changed at a keyset: stored and reported (SPDI_Rep, or SPDI_Empty)",
        "bin 205 0123456 HOTEL line 2",
        [](const Words& a, Command& c) {
@@ -348,7 +421,10 @@ const std::vector<Entry>& table() {
          c.bin.name = join(Words(a.begin(), a.begin() + static_cast<long>(end)), 2);
          return std::string();
        }},
-      {{"time"}, Verb::kTime, "time YYYY-MM-DD HH:MM[:SS]", "set the ZEX clock",
+      {{"time"},
+       Verb::kTime,
+       "time YYYY-MM-DD HH:MM[:SS]",
+       "set the ZEX clock",
        "time 2024-06-15 10:30",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 2); !e.empty()) return e;
@@ -357,21 +433,31 @@ const std::vector<Entry>& table() {
          c.time = *t;
          return std::string();
        }},
-      {{"daynight"}, Verb::kDayNight, "daynight DAY NIGHT",
-       "day and night service start times, HH:MM or none", "daynight 08:00 none",
+      {{"daynight"},
+       Verb::kDayNight,
+       "daynight DAY NIGHT",
+       "day and night service start times, HH:MM or none",
+       "daynight 08:00 none",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 2); !e.empty()) return e;
          if (auto e = period(a[0], &c.day_night.day_hour, &c.day_night.day_minute); !e.empty())
            return e;
          return period(a[1], &c.day_night.night_hour, &c.day_night.night_minute);
        }},
-      {{"music"}, Verb::kMusic, "music C", "background music channel 0 to 9", "music 3",
+      {{"music"},
+       Verb::kMusic,
+       "music C",
+       "background music channel 0 to 9",
+       "music 3",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return count(a[0], 0, 9, &c.value);
        }},
-      {{"wakeup", "sta"}, Verb::kWakeUp, "wakeup sta N none|once HH:MM|daily HH:MM",
-       "wake-up alarm of station N", "wakeup sta 5 daily 06:30",
+      {{"wakeup", "sta"},
+       Verb::kWakeUp,
+       "wakeup sta N none|once HH:MM|daily HH:MM",
+       "wake-up alarm of station N",
+       "wakeup sta 5 daily 06:30",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 3); !e.empty()) return e;
          if (auto e = port(a[0], &c.station); !e.empty()) return e;
@@ -380,8 +466,11 @@ const std::vector<Entry>& table() {
          c.wake_up = *w;
          return std::string();
        }},
-      {{"tempcos", "sta"}, Verb::kTempCos, "tempcos sta N STATE",
-       "temporary class of service of station N (0 not active)", "tempcos sta 5 1",
+      {{"tempcos", "sta"},
+       Verb::kTempCos,
+       "tempcos sta N STATE",
+       "temporary class of service of station N (0 not active)",
+       "tempcos sta 5 1",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 2, 2); !e.empty()) return e;
          if (auto e = port(a[0], &c.station); !e.empty()) return e;
@@ -390,7 +479,9 @@ const std::vector<Entry>& table() {
          c.state = static_cast<std::uint8_t>(v);
          return std::string();
        }},
-      {{"traffic"}, Verb::kTraffic, "traffic RATE|off",
+      {{"traffic"},
+       Verb::kTraffic,
+       "traffic RATE|off",
        "generated traffic, RATE events a minute (calls, holds, recalls, busy and idle stations)",
        "traffic 12",
        [](const Words& a, Command& c) {
@@ -406,59 +497,91 @@ const std::vector<Entry>& table() {
          return std::string();
        }},
       // Log-on faults.
-      {{"logoff"}, Verb::kLogOff, "logoff", "the ZEX logs the attendant off (LOG_OFF_STATE)",
-       "logoff", [](const Words& a, Command&) { return need(a, 0, 0); }},
-      {{"packetmiss"}, Verb::kPacketMiss, "packetmiss",
-       "the ZEX reports lost packets (LOG_PacketMissRep)", "packetmiss",
+      {{"logoff"},
+       Verb::kLogOff,
+       "logoff",
+       "the ZEX logs the attendant off (LOG_OFF_STATE)",
+       "logoff",
        [](const Words& a, Command&) { return need(a, 0, 0); }},
-      {{"refuse", "logon"}, Verb::kRefuseLogOn, "refuse logon on|off [REASON]",
-       "answer log-on requests with LOG_ON_NAK and a reason byte (1)", "refuse logon on 2",
+      {{"packetmiss"},
+       Verb::kPacketMiss,
+       "packetmiss",
+       "the ZEX reports lost packets (LOG_PacketMissRep)",
+       "packetmiss",
+       [](const Words& a, Command&) { return need(a, 0, 0); }},
+      {{"refuse", "logon"},
+       Verb::kRefuseLogOn,
+       "refuse logon on|off [REASON]",
+       "answer log-on requests with LOG_ON_NAK and a reason byte (1)",
+       "refuse logon on 2",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 2); !e.empty()) return e;
          if (auto e = on_off(a[0], &c.on); !e.empty()) return e;
          c.value = 1;
          return a.size() == 2 ? count(a[1], 0, 255, &c.value) : std::string();
        }},
-      {{"refuse", "logoff"}, Verb::kRefuseLogOff, "refuse logoff on|off",
-       "answer log-off requests with LOG_OFF_NAK", "refuse logoff on",
+      {{"refuse", "logoff"},
+       Verb::kRefuseLogOff,
+       "refuse logoff on|off",
+       "answer log-off requests with LOG_OFF_NAK",
+       "refuse logoff on",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return on_off(a[0], &c.on);
        }},
-      {{"zero-stations"}, Verb::kZeroStations, "zero-stations on|off",
-       "SYSI_EXTNums reports no stations", "zero-stations on",
+      {{"zero-stations"},
+       Verb::kZeroStations,
+       "zero-stations on|off",
+       "SYSI_EXTNums reports no stations",
+       "zero-stations on",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return on_off(a[0], &c.on);
        }},
-      {{"admin"}, Verb::kAdmin, "admin on|off",
-       "station number changes allowed (off: ADM_StaNo is answered with ADM Disable)", "admin off",
+      {{"admin"},
+       Verb::kAdmin,
+       "admin on|off",
+       "station number changes allowed (off: ADM_StaNo is answered with ADM Disable)",
+       "admin off",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return on_off(a[0], &c.on);
        }},
       // Line faults.
-      {{"noise"}, Verb::kNoise, "noise N", "N random bytes on the line (never a start mark)",
+      {{"noise"},
+       Verb::kNoise,
+       "noise N",
+       "N random bytes on the line (never a start mark)",
        "noise 20",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return count(a[0], 1, 100000, &c.value);
        }},
-      {{"corrupt"}, Verb::kCorrupt, "corrupt [N]", "the next N frames (1) leave with a wrong check byte",
+      {{"corrupt"},
+       Verb::kCorrupt,
+       "corrupt [N]",
+       "the next N frames (1) leave with a wrong check byte",
        "corrupt 2",
        [](const Words& a, Command& c) {
          c.value = 1;
          if (auto e = need(a, 0, 1); !e.empty()) return e;
          return a.empty() ? std::string() : count(a[0], 1, 100000, &c.value);
        }},
-      {{"cut"}, Verb::kCut, "cut [N]", "the next N frames (1) stop halfway", "cut",
+      {{"cut"},
+       Verb::kCut,
+       "cut [N]",
+       "the next N frames (1) stop halfway",
+       "cut",
        [](const Words& a, Command& c) {
          c.value = 1;
          if (auto e = need(a, 0, 1); !e.empty()) return e;
          return a.empty() ? std::string() : count(a[0], 1, 100000, &c.value);
        }},
-      {{"silence"}, Verb::kSilence, "silence DURATION|on|off",
-       "the ZEX neither answers nor hears, for DURATION or until off", "silence 12s",
+      {{"silence"},
+       Verb::kSilence,
+       "silence DURATION|on|off",
+       "the ZEX neither answers nor hears, for DURATION or until off",
+       "silence 12s",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          const std::string w = lower(a[0]);
@@ -473,31 +596,50 @@ const std::vector<Entry>& table() {
          c.on = true;
          return std::string();
        }},
-      {{"drop"}, Verb::kDrop, "drop K|off", "drop every K-th frame the ZEX sends", "drop 3",
+      {{"drop"},
+       Verb::kDrop,
+       "drop K|off",
+       "drop every K-th frame the ZEX sends",
+       "drop 3",
        [](const Words& a, Command& c) {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          if (lower(a[0]) == "off") return std::string();
          return count(a[0], 1, 100000, &c.value);
        }},
       // Raw traffic.
-      {{"echo"}, Verb::kEcho, "echo TEXT", "send an echo request frame (type 14) with TEXT",
-       "echo hello", [](const Words& a, Command& c) {
+      {{"echo"},
+       Verb::kEcho,
+       "echo TEXT",
+       "send an echo request frame (type 14) with TEXT",
+       "echo hello",
+       [](const Words& a, Command& c) {
          c.text = join(a, 0);
          return c.text.size() > 63 ? std::string("at most 63 characters") : std::string();
        }},
-      {{"debug"}, Verb::kDebug, "debug TEXT", "send a debug text (DBGI)", "debug restart done",
+      {{"debug"},
+       Verb::kDebug,
+       "debug TEXT",
+       "send a debug text (DBGI)",
+       "debug restart done",
        [](const Words& a, Command& c) {
          c.text = join(a, 0);
          return c.text.size() > 61 ? std::string("at most 61 characters") : std::string();
        }},
-      {{"raw"}, Verb::kRaw, "raw HEX...", "send the bytes as one packet frame (type 16)",
+      {{"raw"},
+       Verb::kRaw,
+       "raw HEX...",
+       "send the bytes as one packet frame (type 16)",
        "raw 07 99",
        [](const Words& a, Command& c) {
          if (auto e = hex_bytes(a, 0, &c.bytes); !e.empty()) return e;
          return c.bytes.size() > 63 ? std::string("at most 63 bytes") : std::string();
        }},
-      {{"line"}, Verb::kLine, "line HEX...", "put the bytes on the line as they are, unframed",
-       "line ba ec 90", [](const Words& a, Command& c) { return hex_bytes(a, 0, &c.bytes); }},
+      {{"line"},
+       Verb::kLine,
+       "line HEX...",
+       "put the bytes on the line as they are, unframed",
+       "line ba ec 90",
+       [](const Words& a, Command& c) { return hex_bytes(a, 0, &c.bytes); }},
   };
   return kTable;
 }
@@ -510,7 +652,8 @@ Words tokenize(const std::string& line) {
     if (line[i] != '#') continue;
     const bool start = line.find_first_not_of(" \t") == i;
     const bool before = i > 0 && std::isspace(static_cast<unsigned char>(line[i - 1]));
-    const bool after = i + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[i + 1]));
+    const bool after =
+        i + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[i + 1]));
     if (start || (before && after)) {
       text = line.substr(0, i);
       break;
@@ -543,15 +686,35 @@ Parsed parse_command(const std::string& line) {
   return {c, {}};
 }
 
+namespace {
+
+// `text` in lines of at most 78 columns, continued at column `indent`.
+std::string wrap(const std::string& text, std::size_t indent) {
+  std::string out, line;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    if (!line.empty() && indent + line.size() + 1 + word.size() > 78) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
+}  // namespace
+
 std::string commands_help() {
-  std::string out = "Commands (standard input or --script; stations by port from 0, CO lines from 1):\n";
+  constexpr std::size_t kColumn = 38;
+  std::string out =
+      "Commands (standard input or --script; stations by port from 0, CO lines from 1):\n";
   for (const auto& e : table()) {
     std::string syntax = std::string("  ") + e.syntax;
-    if (syntax.size() < 38) {
-      syntax.resize(38, ' ');
-      out += syntax + e.help + "\n";
+    if (syntax.size() < kColumn) {
+      syntax.resize(kColumn, ' ');
+      out += syntax + wrap(e.help, kColumn) + "\n";
     } else {
-      out += syntax + "\n" + std::string(38, ' ') + e.help + "\n";
+      out += syntax + "\n" + std::string(kColumn, ' ') + wrap(e.help, kColumn) + "\n";
     }
   }
   return out;
@@ -565,29 +728,35 @@ std::vector<std::string> command_examples() {
 
 std::optional<std::uint8_t> station_state_byte(const std::string& name) {
   static const std::pair<const char*, std::uint8_t> kNames[] = {
-      {"idle", state::kStaIdle}, {"dnd", state::kStaIdleDnd},  {"ringing", state::kStaIdleRing},
-      {"icm", state::kStaIcm},   {"col", state::kStaCol},      {"pgm", state::kStaPgm},
-      {"busy", state::kBusy},    {"hold", state::kHold},       {"ring", state::kRing},
+      {"idle", state::kStaIdle},    {"dnd", state::kStaIdleDnd}, {"ringing", state::kStaIdleRing},
+      {"icm", state::kStaIcm},      {"col", state::kStaCol},     {"pgm", state::kStaPgm},
+      {"busy", state::kBusy},       {"hold", state::kHold},      {"ring", state::kRing},
       {"invalid", state::kInvalid},
   };
   for (const auto& [n, v] : kNames)
     if (lower(name) == n) return v;
   const auto v = parse_integer(name);
-  if (v && *v >= 0 && *v <= 255 && lower(name).rfind("0x", 0) == 0) return static_cast<std::uint8_t>(*v);
+  if (v && *v >= 0 && *v <= 255 && lower(name).rfind("0x", 0) == 0)
+    return static_cast<std::uint8_t>(*v);
   return std::nullopt;
 }
 
 std::optional<std::uint8_t> co_state_byte(const std::string& name) {
   static const std::pair<const char*, std::uint8_t> kNames[] = {
-      {"idle", state::kCoIdle},        {"busy", state::kBusy},
-      {"hold", state::kHold},          {"ring", state::kRing},
-      {"recall", state::kCoHoldRecall}, {"atdrecall", state::kCoHoldAtdRecall},
-      {"disabled", state::kCoIdleDisabled}, {"invalid", state::kInvalid},
+      {"idle", state::kCoIdle},
+      {"busy", state::kBusy},
+      {"hold", state::kHold},
+      {"ring", state::kRing},
+      {"recall", state::kCoHoldRecall},
+      {"atdrecall", state::kCoHoldAtdRecall},
+      {"disabled", state::kCoIdleDisabled},
+      {"invalid", state::kInvalid},
   };
   for (const auto& [n, v] : kNames)
     if (lower(name) == n) return v;
   const auto v = parse_integer(name);
-  if (v && *v >= 0 && *v <= 255 && lower(name).rfind("0x", 0) == 0) return static_cast<std::uint8_t>(*v);
+  if (v && *v >= 0 && *v <= 255 && lower(name).rfind("0x", 0) == 0)
+    return static_cast<std::uint8_t>(*v);
   return std::nullopt;
 }
 

@@ -30,38 +30,68 @@ Outcome apply_command(const Command& c, Session& s) {
   switch (c.verb) {
     case Verb::kShow:
       switch (c.show) {
-        case ShowWhat::kSystem: return {true, z.describe_system()};
-        case ShowWhat::kStation: return {true, z.describe_station(c.station)};
-        case ShowWhat::kCoLine: return {true, z.describe_co(c.line)};
-        case ShowWhat::kKeyset: return {true, "keyset " + z.describe_keyset()};
-        case ShowWhat::kBins: return {true, show_bins(z.config())};
-        case ShowWhat::kFaults: return {true, s.faults().describe(s.now())};
+        case ShowWhat::kSystem:
+          return {true, z.describe_system()};
+        case ShowWhat::kStation:
+          return {true, z.describe_station(c.station)};
+        case ShowWhat::kCoLine:
+          return {true, z.describe_co(c.line)};
+        case ShowWhat::kKeyset:
+          return {true, "keyset " + z.describe_keyset()};
+        case ShowWhat::kBins:
+          return {true, show_bins(z.config())};
+        case ShowWhat::kFaults:
+          return {true, s.faults().describe(s.now())};
       }
       return {};
-    case Verb::kRingCo: return result(z.ring_co(c.line, c.text, c.kind));
-    case Verb::kRingSta: return result(z.ring_attendant_from(c.station));
-    case Verb::kCallCo: return result(z.station_call_co(c.station, c.line, c.text));
-    case Verb::kCallSta: return result(z.station_call_station(c.station, c.other));
-    case Verb::kAnswer: return result(z.station_answer(c.station));
-    case Verb::kHangUpSta: return result(z.station_hang_up(c.station));
-    case Verb::kHangUpCo: return result(z.co_hang_up(c.line));
-    case Verb::kHold: return result(z.station_hold(c.station));
-    case Verb::kRetrieve: return result(z.station_retrieve(c.station));
-    case Verb::kTransfer: return result(z.station_transfer_to_attendant(c.station));
-    case Verb::kDnd: return result(z.station_dnd(c.station, c.on));
-    case Verb::kStateSta: return result(z.set_station_state(c.station, c.state));
-    case Verb::kStateCo: return result(z.set_co_state(c.line, c.state));
-    case Verb::kStateMe: return result(z.set_own_state(c.state));
-    case Verb::kNameSta: return result(z.set_station_name(c.station, c.text));
-    case Verb::kNameCo: return result(z.set_co_name(c.other, c.text));
-    case Verb::kNumber: return result(z.set_station_number(c.station, c.text));
-    case Verb::kBin: return result(z.keyset_bin(static_cast<std::uint16_t>(c.value), c.bin));
-    case Verb::kBinClear: return result(z.keyset_bin(static_cast<std::uint16_t>(c.value), std::nullopt));
-    case Verb::kTime: return result(z.set_clock(c.time));
-    case Verb::kDayNight: return result(z.set_day_night(c.day_night));
-    case Verb::kMusic: return result(z.set_music(static_cast<std::uint8_t>(c.value)));
-    case Verb::kWakeUp: return result(z.set_wake_up(c.station, c.wake_up));
-    case Verb::kTempCos: return result(z.set_temp_cos(c.station, c.state));
+    case Verb::kRingCo:
+      return result(z.ring_co(c.line, c.text, c.kind));
+    case Verb::kRingSta:
+      return result(z.ring_attendant_from(c.station));
+    case Verb::kCallCo:
+      return result(z.station_call_co(c.station, c.line, c.text));
+    case Verb::kCallSta:
+      return result(z.station_call_station(c.station, c.other));
+    case Verb::kAnswer:
+      return result(z.station_answer(c.station));
+    case Verb::kHangUpSta:
+      return result(z.station_hang_up(c.station));
+    case Verb::kHangUpCo:
+      return result(z.co_hang_up(c.line));
+    case Verb::kHold:
+      return result(z.station_hold(c.station));
+    case Verb::kRetrieve:
+      return result(z.station_retrieve(c.station));
+    case Verb::kTransfer:
+      return result(z.station_transfer_to_attendant(c.station));
+    case Verb::kDnd:
+      return result(z.station_dnd(c.station, c.on));
+    case Verb::kStateSta:
+      return result(z.set_station_state(c.station, c.state));
+    case Verb::kStateCo:
+      return result(z.set_co_state(c.line, c.state));
+    case Verb::kStateMe:
+      return result(z.set_own_state(c.state));
+    case Verb::kNameSta:
+      return result(z.set_station_name(c.station, c.text));
+    case Verb::kNameCo:
+      return result(z.set_co_name(c.other, c.text));
+    case Verb::kNumber:
+      return result(z.set_station_number(c.station, c.text));
+    case Verb::kBin:
+      return result(z.keyset_bin(static_cast<std::uint16_t>(c.value), c.bin));
+    case Verb::kBinClear:
+      return result(z.keyset_bin(static_cast<std::uint16_t>(c.value), std::nullopt));
+    case Verb::kTime:
+      return result(z.set_clock(c.time));
+    case Verb::kDayNight:
+      return result(z.set_day_night(c.day_night));
+    case Verb::kMusic:
+      return result(z.set_music(static_cast<std::uint8_t>(c.value)));
+    case Verb::kWakeUp:
+      return result(z.set_wake_up(c.station, c.wake_up));
+    case Verb::kTempCos:
+      return result(z.set_temp_cos(c.station, c.state));
     case Verb::kTraffic:
       z.set_traffic(c.rate);
       return {};

@@ -6,9 +6,11 @@ namespace orvel::zexsim {
 
 namespace {
 // Index = digit code; code 0 has no character.
-constexpr char kCodeCharArray[] = "\0" "1234567890*#PSF";
+constexpr char kCodeCharArray[] =
+    "\0"
+    "1234567890*#PSF";
 constexpr std::string_view kCodeChars(kCodeCharArray, 16);
-}
+}  // namespace
 
 std::uint8_t digit_code(char c) {
   if (c == '\0') return 0;

@@ -68,7 +68,9 @@ DisplayBytes& DisplayBytes::text(DisplayField field, std::string_view text) {
 }
 
 DisplayBytes& DisplayBytes::clear() {
-  return select(DisplayField::kTop).select(DisplayField::kBottomLeft).select(DisplayField::kBottomRight);
+  return select(DisplayField::kTop)
+      .select(DisplayField::kBottomLeft)
+      .select(DisplayField::kBottomRight);
 }
 
 DisplayBytes& DisplayBytes::station_line(std::string_view number) {

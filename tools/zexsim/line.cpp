@@ -27,16 +27,26 @@ bool set_flags(int fd) {
 
 speed_t speed_of(int baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return 0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return 0;
   }
 }
 
@@ -48,7 +58,8 @@ class PtyLine final : public Line {
     if (!link_.empty()) {
       char target[512] = {};
       const ssize_t n = readlink(link_.c_str(), target, sizeof target - 1);
-      if (n > 0 && slave_ == std::string(target, static_cast<std::size_t>(n))) unlink(link_.c_str());
+      if (n > 0 && slave_ == std::string(target, static_cast<std::size_t>(n)))
+        unlink(link_.c_str());
     }
     close(master_);
   }
@@ -69,7 +80,8 @@ class PtyLine final : public Line {
 
 class SerialLine final : public Line {
  public:
-  SerialLine(int fd, std::string device, int baud) : fd_(fd), device_(std::move(device)), baud_(baud) {}
+  SerialLine(int fd, std::string device, int baud)
+      : fd_(fd), device_(std::move(device)), baud_(baud) {}
   ~SerialLine() override { close(fd_); }
   int data_fd() const override { return fd_; }
   bool attached() override { return true; }
@@ -98,7 +110,8 @@ class TcpLine final : public Line {
     socklen_t len = sizeof peer;
     const int fd = accept(listener_, reinterpret_cast<sockaddr*>(&peer), &len);
     if (fd < 0) return {};
-    const std::string who = std::string(inet_ntoa(peer.sin_addr)) + ":" + std::to_string(ntohs(peer.sin_port));
+    const std::string who =
+        std::string(inet_ntoa(peer.sin_addr)) + ":" + std::to_string(ntohs(peer.sin_port));
     if (client_ >= 0) {
       close(fd);
       return "refused a second console from " + who;
@@ -144,7 +157,7 @@ std::unique_ptr<Line> open_pty_line(const std::string& link, std::string* error)
     return nullptr;
   }
   if (!link.empty()) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(link.c_str(), &st) == 0) {
       if (!S_ISLNK(st.st_mode)) {
         *error = link + " exists and is not a symbolic link";

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   std::vector<Setting> settings;
-  if (!options->config_file.empty() && !read_settings_file(options->config_file, &settings, &error)) {
+  if (!options->config_file.empty() &&
+      !read_settings_file(options->config_file, &settings, &error)) {
     std::cerr << "zexsim: " << error << '\n';
     return kExitUsage;
   }

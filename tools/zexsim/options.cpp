@@ -18,7 +18,8 @@ constexpr OptionDoc kOptions[] = {
     {"--link", "PATH",
      "play the ZEX on a new pseudo-terminal and publish its slave as the symbolic link PATH "
      "(the default line is a pseudo-terminal without a link; its path is printed)"},
-    {"--device", "PATH", "play the ZEX on a serial device such as /dev/ttyUSB0 (9600 baud unless --baud)"},
+    {"--device", "PATH",
+     "play the ZEX on a serial device such as /dev/ttyUSB0 (9600 baud unless --baud)"},
     {"--tcp", "PORT",
      "listen on 127.0.0.1:PORT for a console's tcp: device, one at a time (0 takes a free port, "
      "printed)"},
@@ -36,8 +37,9 @@ constexpr OptionDoc kOptions[] = {
     {"--clock", "\"YYYY-MM-DD HH:MM\"", "the ZEX clock at start (--set clock=...)"},
     {"--traffic", "RATE", "generated traffic, RATE events a minute (0 off)"},
     {"--seed", "N", "seed of the traffic and noise generators (1), for repeatable runs"},
-    {"--script", "FILE", "run the commands of FILE alongside standard input; a bad or failing "
-                         "command ends zexsim with exit code 4"},
+    {"--script", "FILE",
+     "run the commands of FILE alongside standard input; a bad or failing "
+     "command ends zexsim with exit code 4"},
     {"--no-stdin", "", "read no commands from standard input"},
     {"--quiet", "", "no line per message; notes, faults and command output only"},
     {"--help", "", "this text"},
@@ -70,13 +72,15 @@ std::vector<std::string> option_names() {
 
 std::string help_text() {
   std::string out =
-      "zexsim: plays the ZEX key telephone system on a serial line, for tests, benchmarks and\n"
-      "demonstrations. It answers the attendant console's log-on, download and requests, reports\n"
-      "live states, rings and keyset display and lamps, generates traffic, and injects faults.\n"
-      "With no options it plays a 24-station, 8-line system on a new pseudo-terminal.\n\n"
+      "zexsim: plays the ZEX key telephone system on a serial line, for tests,\n"
+      "benchmarks and demonstrations. It answers the attendant console's log-on,\n"
+      "download and requests, reports live states, rings, keyset display and lamps,\n"
+      "generates traffic, and injects faults. With no options it plays a 24-station,\n"
+      "8-line system on a new pseudo-terminal.\n\n"
       "Usage: zexsim [options]\n\nOptions:\n";
   for (const auto& o : kOptions) {
-    std::string head = std::string("  ") + o.name + (o.argument[0] ? std::string(" ") + o.argument : "");
+    std::string head =
+        std::string("  ") + o.name + (o.argument[0] ? std::string(" ") + o.argument : "");
     if (head.size() < 26) {
       head.resize(26, ' ');
       out += head + wrap(o.help, 26) + "\n";
@@ -85,8 +89,9 @@ std::string help_text() {
     }
   }
   out += "\n" + settings_help() + "\n" + commands_help() +
-         "\nEvery message is printed as one line: rx (from the console) or tx (to it), its name and\n"
-         "its bytes; lines starting with -- are notes and faults, > echoes a command.\n"
+         "\nEvery message is printed as one line: rx (from the console) or tx (to it),\n"
+         "its name and its bytes; lines starting with -- are notes and faults, and\n"
+         "lines starting with > echo a command.\n"
          "\nExit codes:\n"
          "  0  quit, end of a signal (SIGINT, SIGTERM), or quit 0\n"
          "  2  bad options or configuration\n"

@@ -181,10 +181,10 @@ inline constexpr int kCount = 33;
 namespace pattern {
 inline constexpr std::uint8_t kOff = 0;
 inline constexpr std::uint8_t kOn = 1;
-inline constexpr std::uint8_t kSlowBlink = 3;   // 500 ms steps
-inline constexpr std::uint8_t kFastBlink = 5;   // 125 ms steps
-inline constexpr std::uint8_t kFlash = 10;      // 250 ms steps
-inline constexpr std::uint8_t kWink = 4;        // 250 ms, long-short
+inline constexpr std::uint8_t kSlowBlink = 3;  // 500 ms steps
+inline constexpr std::uint8_t kFastBlink = 5;  // 125 ms steps
+inline constexpr std::uint8_t kFlash = 10;     // 250 ms steps
+inline constexpr std::uint8_t kWink = 4;       // 250 ms, long-short
 }  // namespace pattern
 
 }  // namespace orvel::zexsim

@@ -55,7 +55,8 @@ void Session::handle(const FrameDecoder::Item& item) {
     // The line is dead: what arrives is shown, and nothing happens.
     for (const auto& m : split_requests(f.payload).messages)
       log("rx " + request_name(m) + "  " + hex(m) + "  (silent: ignored)");
-    if (f.type != kFramePacket) log("rx frame type " + std::to_string(f.type) + " (silent: ignored)");
+    if (f.type != kFramePacket)
+      log("rx frame type " + std::to_string(f.type) + " (silent: ignored)");
     return;
   }
   switch (f.type) {
@@ -85,7 +86,9 @@ void Session::send_frame(std::uint16_t type, const Bytes& payload) {
   output_.insert(output_.end(), out.begin(), out.end());
 }
 
-void Session::send_bytes(const Bytes& bytes) { output_.insert(output_.end(), bytes.begin(), bytes.end()); }
+void Session::send_bytes(const Bytes& bytes) {
+  output_.insert(output_.end(), bytes.begin(), bytes.end());
+}
 
 Bytes Session::take_output() {
   flush();

@@ -34,16 +34,19 @@ class Simulator::Writer {
     if (baud_ > 0) {
       if (now < next_free_) return duration_cast<milliseconds>(next_free_ - now).count() + 1;
       // About five milliseconds' worth at a time.
-      allowed = std::min(queue_.size(), std::max<std::size_t>(1, static_cast<std::size_t>(baud_) / 2000));
+      allowed =
+          std::min(queue_.size(), std::max<std::size_t>(1, static_cast<std::size_t>(baud_) / 2000));
     }
     const ssize_t n = ::write(fd, queue_.data(), allowed);
-    if (n <= 0) return (n < 0 && errno != EAGAIN && errno != EINTR) ? std::nullopt : std::optional<Millis>(5);
+    if (n <= 0)
+      return (n < 0 && errno != EAGAIN && errno != EINTR) ? std::nullopt : std::optional<Millis>(5);
     queue_.erase(queue_.begin(), queue_.begin() + n);
     if (baud_ > 0) {
       const auto per_byte = nanoseconds(10'000'000'000LL / baud_);
       next_free_ = std::max(next_free_, now) + per_byte * n;
-      return queue_.empty() ? std::nullopt
-                            : std::optional<Millis>(duration_cast<milliseconds>(next_free_ - now).count() + 1);
+      return queue_.empty()
+                 ? std::nullopt
+                 : std::optional<Millis>(duration_cast<milliseconds>(next_free_ - now).count() + 1);
     }
     return queue_.empty() ? std::nullopt : std::optional<Millis>(0);
   }
@@ -75,7 +78,8 @@ Simulator::~Simulator() = default;
 
 void Simulator::print(const std::string& line) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "[%9.3f] ", static_cast<double>(clock_.now() - started_) / 1000.0);
+  std::snprintf(stamp, sizeof stamp, "[%9.3f] ",
+                static_cast<double>(clock_.now() - started_) / 1000.0);
   out_ << stamp << line << '\n';
   out_.flush();
 }
@@ -83,9 +87,12 @@ void Simulator::print(const std::string& line) {
 bool Simulator::waiting_done(const Command& c) const {
   const Zex& z = session_.zex();
   switch (c.wait) {
-    case WaitFor::kLogOn: return z.logged_on();
-    case WaitFor::kReady: return z.logged_on() && z.reporting();
-    case WaitFor::kLogOff: return !z.logged_on();
+    case WaitFor::kLogOn:
+      return z.logged_on();
+    case WaitFor::kReady:
+      return z.logged_on() && z.reporting();
+    case WaitFor::kLogOff:
+      return !z.logged_on();
   }
   return true;
 }
@@ -234,7 +241,8 @@ int Simulator::run() {
         print("-- no console: " + std::to_string(out.size()) + " bytes not sent");
       }
     }
-    const std::optional<Millis> write_again = attached_ ? writer_->write(line_->data_fd()) : std::nullopt;
+    const std::optional<Millis> write_again =
+        attached_ ? writer_->write(line_->data_fd()) : std::nullopt;
 
     // Sleep until the next thing to do.
     const Millis now = clock_.now();

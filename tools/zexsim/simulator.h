@@ -27,12 +27,12 @@ inline constexpr int kExitScript = 4;       // a bad or failing command in a scr
 inline constexpr int kExitWaitTimeout = 5;  // a wait command timed out
 
 struct RunOptions {
-  int pace_baud = 0;        // bytes leave no faster than this line speed; 0 no pacing
+  int pace_baud = 0;  // bytes leave no faster than this line speed; 0 no pacing
   Millis frame_timeout = 1000;
-  bool quiet = false;       // no line per message
+  bool quiet = false;  // no line per message
   bool read_stdin = true;
-  std::string script;       // a command file run alongside standard input
-  double traffic = 0;       // events a minute
+  std::string script;  // a command file run alongside standard input
+  double traffic = 0;  // events a minute
   std::uint32_t seed = 1;
 };
 

@@ -15,8 +15,8 @@ namespace orvel::zexsim {
 namespace {
 
 const char* const kDefaultNames[] = {
-    "ATTEND", "RECEPT", "SALES 1", "SALES 2", "ACCOUNT", "SUPPORT", "STORE",  "LOBBY",
-    "MEETING", "KITCHEN", "MANAGER", "OFFICE", "LAB",     "SHIPPING", "HR",   "IT DESK",
+    "ATTEND",  "RECEPT",  "SALES 1", "SALES 2", "ACCOUNT", "SUPPORT",  "STORE", "LOBBY",
+    "MEETING", "KITCHEN", "MANAGER", "OFFICE",  "LAB",     "SHIPPING", "HR",    "IT DESK",
 };
 
 const char* const kDefaultCoNames[] = {"CITY", "LOCAL", "MOBILE", "ISDN"};
@@ -31,16 +31,16 @@ struct DefaultBin {
 
 // The default directory fills about a fifth of the range.
 const DefaultBin kDefaultBins[] = {
-    {0, "0123456789", "HEAD OFFICE", 0, 0},   {1, "0201234567", "BRANCH NORTH", 0, 0},
-    {2, "0301234567", "BRANCH SOUTH", 1, 0},  {4, "0800123456", "SERVICE DESK", 0, 0},
-    {5, "*720123", "FORWARD OFF", 0, 0},      {7, "0612345678", "TAXI", 2, 1},
-    {8, "0699887766", "COURIER", 0, 0},       {10, "112", "EMERGENCY", 0, 0},
-    {11, "0455667788", "PLUMBER", 0, 0},      {13, "0044207946", "LONDON", 1, 1},
-    {15, "0033144556", "PARIS", 0, 0},        {16, "0101P2345", "BANK", 0, 0},
-    {19, "0123000111", "HOTEL", 0, 0},        {21, "0123000222", "AIRPORT", 2, 2},
-    {23, "0123000333", "STATION", 0, 0},      {30, "0987654321", "SUPPLIER", 0, 0},
-    {42, "0555123123", "LAWYER", 0, 0},       {57, "0555321321", "DOCTOR", 0, 0},
-    {64, "0777000777", "CATERING", 0, 0},     {88, "0888888888", "SECURITY", 1, 2},
+    {0, "0123456789", "HEAD OFFICE", 0, 0},  {1, "0201234567", "BRANCH NORTH", 0, 0},
+    {2, "0301234567", "BRANCH SOUTH", 1, 0}, {4, "0800123456", "SERVICE DESK", 0, 0},
+    {5, "*720123", "FORWARD OFF", 0, 0},     {7, "0612345678", "TAXI", 2, 1},
+    {8, "0699887766", "COURIER", 0, 0},      {10, "112", "EMERGENCY", 0, 0},
+    {11, "0455667788", "PLUMBER", 0, 0},     {13, "0044207946", "LONDON", 1, 1},
+    {15, "0033144556", "PARIS", 0, 0},       {16, "0101P2345", "BANK", 0, 0},
+    {19, "0123000111", "HOTEL", 0, 0},       {21, "0123000222", "AIRPORT", 2, 2},
+    {23, "0123000333", "STATION", 0, 0},     {30, "0987654321", "SUPPLIER", 0, 0},
+    {42, "0555123123", "LAWYER", 0, 0},      {57, "0555321321", "DOCTOR", 0, 0},
+    {64, "0777000777", "CATERING", 0, 0},    {88, "0888888888", "SECURITY", 1, 2},
 };
 
 std::string trim(const std::string& s) {
@@ -107,8 +107,8 @@ class Builder {
       } else if (key == "bins") {
         const auto dash = s.value.find('-');
         const auto a = parse_integer(trim(s.value.substr(0, dash)));
-        const auto b =
-            dash == std::string::npos ? std::nullopt : parse_integer(trim(s.value.substr(dash + 1)));
+        const auto b = dash == std::string::npos ? std::nullopt
+                                                 : parse_integer(trim(s.value.substr(dash + 1)));
         if (!a || !b || *a < 0 || *b < *a || *b > 0xFFFF)
           return fail(s, "FIRST-LAST with 0 <= FIRST <= LAST <= 65535", error);
         bin_first = static_cast<std::uint16_t>(*a);
@@ -306,7 +306,8 @@ class Builder {
           *why = "a CO name number 0 to " + std::to_string(c_.co_names.size());
           return false;
         }
-        c_.co_name_numbers[static_cast<std::size_t>(key->index - 1)] = static_cast<std::uint8_t>(*n);
+        c_.co_name_numbers[static_cast<std::size_t>(key->index - 1)] =
+            static_cast<std::uint8_t>(*n);
         return true;
       }
       if (h == "co_name") {
@@ -411,7 +412,8 @@ class Builder {
       c_.retrieve_count = static_cast<int>(rc);
       return true;
     }
-    if (h == "day") return apply_period(value, &c_.day_night.day_hour, &c_.day_night.day_minute, why);
+    if (h == "day")
+      return apply_period(value, &c_.day_night.day_hour, &c_.day_night.day_minute, why);
     if (h == "night")
       return apply_period(value, &c_.day_night.night_hour, &c_.day_night.night_minute, why);
     if (h == "music") {
@@ -439,7 +441,13 @@ class Builder {
     if (h == "hold_recall") return apply_duration(value, &c_.hold_recall, why);
     if (h == "attendant_recall") return apply_duration(value, &c_.attendant_recall, why);
     if (h == "answer_delay") return apply_duration(value, &c_.answer_delay, why);
-    if (h == "status_period") return apply_duration(value, &c_.status_period, why);
+    if (h == "status_period") {
+      if (lower(value) == "console") {
+        c_.status_period = -1;
+        return true;
+      }
+      return apply_duration(value, &c_.status_period, why);
+    }
     if (h == "idle_logoff") return apply_duration(value, &c_.idle_logoff, why);
     *why = "a known key (see --help)";
     return false;
@@ -512,8 +520,7 @@ std::string SystemConfig::retrieve_code(int index) const {
   return number_plus(retrieve_base, index).value_or("");
 }
 
-std::optional<SystemConfig> build_config(const std::vector<Setting>& settings,
-                                         std::string* error) {
+std::optional<SystemConfig> build_config(const std::vector<Setting>& settings, std::string* error) {
   return Builder().build(settings, error);
 }
 
@@ -574,9 +581,11 @@ std::string settings_help() {
   own = I                      port of the attendant station (0)
   co_names = A, B, ...         the CO name list (CITY, LOCAL, MOBILE, ISDN)
   co_name.K = TEXT             CO name number K (1-based)
-  co.L = K                     CO line L (1-based) uses CO name number K (0 none)
+  co.L = K                     CO line L (1-based) uses CO name number K
+                               (0 none)
   trunk_base = AB AN RB RN     access codes from AB for AN lines, retrieve
-                               codes from RB for RN lines (801 M 901 M)
+                               codes from RB for RN lines (801 M 901 M;
+                               8001 M 9001 M above 99 lines)
   version = 0x0103             ZEX version (32 bits); below 0x0103 the ZEX
                                answers EXTI_Multi1 only
   sw_short = TEXT              short software version, six characters
@@ -593,8 +602,10 @@ std::string settings_help() {
   hold_recall = DURATION       a held CO line recalls its holder (45s)
   attendant_recall = DURATION  an unanswered recall goes to the attendant (30s)
   answer_delay = DURATION      a rung station answers after this; 0 never (4s)
-  status_period = DURATION     state refresh period before the console sets one (0 off)
-  idle_logoff = DURATION       log the attendant off after this silence (0 never)
+  status_period = DURATION | console   period of the refreshing state
+                               reports (the console's; 0 none)
+  idle_logoff = DURATION       log the attendant off after this silence
+                               (0 never)
 )";
 }
 

@@ -73,11 +73,11 @@ struct SystemConfig {
   std::uint8_t music = 1;
   std::optional<ZexTime> clock;  // nullopt: the host's local time
   // Behaviour, in milliseconds.
-  Millis hold_recall = 45000;      // a held CO line recalls its holder
-  Millis attendant_recall = 30000; // an unanswered recall goes to the attendant
-  Millis answer_delay = 4000;      // a rung station answers (0: never)
-  Millis status_period = 0;        // ZEXPARA_STATUSTIME overrides; 0 no refresh
-  Millis idle_logoff = 0;          // logs the attendant off after this silence; 0 never
+  Millis hold_recall = 45000;       // a held CO line recalls its holder
+  Millis attendant_recall = 30000;  // an unanswered recall goes to the attendant
+  Millis answer_delay = 4000;       // a rung station answers (0: never)
+  Millis status_period = -1;        // state refresh period; -1 the console's, 0 none
+  Millis idle_logoff = 0;           // logs the attendant off after this silence; 0 never
 
   int station_count() const { return static_cast<int>(stations.size()); }
   int co_count() const { return static_cast<int>(co_name_numbers.size()); }
@@ -95,8 +95,7 @@ struct Setting {
 };
 
 // Builds the configuration; on a bad setting returns nullopt and says why.
-std::optional<SystemConfig> build_config(const std::vector<Setting>& settings,
-                                         std::string* error);
+std::optional<SystemConfig> build_config(const std::vector<Setting>& settings, std::string* error);
 
 // Reads `key = value` lines ('#' starts a comment) from a file.
 bool read_settings_file(const std::string& path, std::vector<Setting>* out, std::string* error);
@@ -108,12 +107,12 @@ std::optional<Setting> parse_setting(const std::string& text, const std::string&
 std::string settings_help();
 
 // Parsing helpers shared with the command language.
-std::optional<long> parse_integer(const std::string& text);              // decimal or 0x hex
-std::optional<Millis> parse_duration(const std::string& text);           // 12s, 500ms, 2m, 1.5s
+std::optional<long> parse_integer(const std::string& text);     // decimal or 0x hex
+std::optional<Millis> parse_duration(const std::string& text);  // 12s, 500ms, 2m, 1.5s
 std::optional<std::pair<int, int>> parse_hour_minute(const std::string& text);  // HH:MM
 std::optional<ZexTime> parse_date_time(const std::string& text);  // YYYY-MM-DD HH:MM[:SS]
-std::optional<SpeedBin> parse_bin(const std::string& text);       // DIGITS[, NAME[, line L|group G]]
-std::optional<WakeUp> parse_wake_up(const std::string& text);     // none | once HH:MM | daily HH:MM
+std::optional<SpeedBin> parse_bin(const std::string& text);    // DIGITS[, NAME[, line L|group G]]
+std::optional<WakeUp> parse_wake_up(const std::string& text);  // none | once HH:MM | daily HH:MM
 std::vector<std::string> split_list(const std::string& text, char sep);  // trimmed items
 
 }  // namespace orvel::zexsim

@@ -29,7 +29,6 @@ Zex::Zex(SystemConfig config, const Clock& clock, std::uint32_t seed)
   reported_co_.assign(cos_.size(), kFallbackState);
   lamp_state_.assign(lamp::kCount + 1, 0xFF);
   custom_messages_.resize(21);
-  status_period_ = config_.status_period;
   last_rx_ = started_;
   for (int s = 0; s < static_cast<int>(stations_.size()); ++s) {
     stations_[static_cast<std::size_t>(s)].state = station_byte_for(s);
@@ -145,10 +144,10 @@ void Zex::handle_other(std::span<const std::uint8_t> msg) {
       refresh_at_ = -1;
       return note("status reporting cleared");
     case code::kZexParaStatusTime: {
-      status_period_ = Millis{msg[2]} * 1000;
+      status_period_ = config_.status_period >= 0 ? config_.status_period : Millis{msg[2]} * 1000;
       status_max_ = std::clamp<int>(msg[4], 1, static_cast<int>(kMaxPairsPerReport));
-      note("status reporting on: refresh every " + std::to_string(msg[2]) + " s, up to " +
-           std::to_string(status_max_) + " states");
+      note("status reporting on: refresh every " + std::to_string(status_period_ / 1000) +
+           " s, up to " + std::to_string(status_max_) + " states");
       reporting_ = true;
       refresh_at_ = status_period_ > 0 ? clock_.now() + status_period_ : -1;
       return send_snapshot();
@@ -272,8 +271,8 @@ void Zex::handle_log(std::uint16_t c) {
       if (!logged_on_) return note("ignored: the attendant is not logged on");
       return send(answer::log_version(config_.version));
     case code::kLogLifeTime:
-      return send(answer::log_life_time(
-          static_cast<std::uint32_t>((clock_.now() - started_) / 1000)));
+      return send(
+          answer::log_life_time(static_cast<std::uint32_t>((clock_.now() - started_) / 1000)));
     default:
       return note("no answer to this request");
   }
@@ -325,12 +324,12 @@ void Zex::answer_station_info(std::uint16_t c, std::uint8_t index) {
     }
     case code::kExtiZexState: {
       // The ZEX's internal call-processing step, for diagnosis only.
-      std::uint8_t step = 0x00;                       // idle
+      std::uint8_t step = 0x00;  // idle
       if (st.dnd) step = 0x06;
-      if (st.held_co >= 0) step = 0x05;              // holding
-      if (st.ringing) step = 0x02;                   // ringing
+      if (st.held_co >= 0) step = 0x05;                                   // holding
+      if (st.ringing) step = 0x02;                                        // ringing
       if (st.off_hook) step = st.peer.kind == Link::kNone ? 0x01 : 0x04;  // dialling, talking
-      if (st.raw) step = 0x0F;                       // forced by the operator
+      if (st.raw) step = 0x0F;                                            // forced by the operator
       return send(answer::exti_zex_state(index, step));
     }
     case code::kExtiNumber:
@@ -506,7 +505,8 @@ void Zex::send_snapshot() {
   for (const auto& ring : attendant_rings_) {
     if (ring.kind == Link::kCo) {
       const auto& co = cos_[static_cast<std::size_t>(ring.index)];
-      send(answer::myi_co_ring_start(static_cast<std::uint8_t>(ring.index), co.ring_kind, co.caller));
+      send(answer::myi_co_ring_start(static_cast<std::uint8_t>(ring.index), co.ring_kind,
+                                     co.caller));
     } else {
       send(answer::myi_icm_ring_start(static_cast<std::uint8_t>(ring.index)));
     }
@@ -649,7 +649,8 @@ void Zex::tick() {
     for (int i = 0; i < std::min(status_max_, total); ++i) {
       const int k = (refresh_next_ + i) % total;
       if (k < static_cast<int>(stations_.size())) {
-        sta.emplace_back(static_cast<std::uint8_t>(k), stations_[static_cast<std::size_t>(k)].state);
+        sta.emplace_back(static_cast<std::uint8_t>(k),
+                         stations_[static_cast<std::size_t>(k)].state);
       } else {
         const int c = k - static_cast<int>(stations_.size());
         co.emplace_back(static_cast<std::uint8_t>(c), cos_[static_cast<std::size_t>(c)].state);

@@ -27,7 +27,7 @@ namespace orvel::zexsim {
 
 // Behaviour switches for fault injection at the protocol level.
 struct ProtocolFaults {
-  bool refuse_log_on = false;   // answer LOG_ON_NAK
+  bool refuse_log_on = false;  // answer LOG_ON_NAK
   std::uint8_t refuse_reason = 1;
   bool refuse_log_off = false;  // answer LOG_OFF_NAK
   bool zero_stations = false;   // SYSI_EXTNums answers 0
@@ -83,7 +83,7 @@ class Zex {
   // The console went away from the line: the attendant is logged off
   // without a word, since there is nobody to hear it.
   void line_lost();
-  void report_packet_miss(); // LOG_PacketMissRep
+  void report_packet_miss();  // LOG_PacketMissRep
   void send_debug_text(const std::string& text);
   void send_raw(const Bytes& message);
   // Traffic: calls per minute, 0 off.
@@ -106,7 +106,15 @@ class Zex {
 
  private:
   // What a station's or line's timer does when it fires.
-  enum StationTimer { kStaAnswer = 1, kStaHangUp, kStaHold, kStaRetrieve, kStaDndOff, kStaGiveUp, kStaOnHook };
+  enum StationTimer {
+    kStaAnswer = 1,
+    kStaHangUp,
+    kStaHold,
+    kStaRetrieve,
+    kStaDndOff,
+    kStaGiveUp,
+    kStaOnHook
+  };
   enum CoTimer { kCoGiveUp = 1, kCoRecall, kCoAttendantRecall, kCoHangUp };
 
   struct Timer {
@@ -127,8 +135,8 @@ class Zex {
     Link peer;              // connected to, calling, or rung by
     bool ringing = false;   // being rung by `peer`
     bool calling_attendant = false;
-    int held_co = -1;       // a CO line this station holds
-    bool raw = false;       // state byte set by command, not by behaviour
+    int held_co = -1;  // a CO line this station holds
+    bool raw = false;  // state byte set by command, not by behaviour
     Timer timer;
   };
 
@@ -136,12 +144,12 @@ class Zex {
     std::uint8_t state = 0x80;
     bool disabled = false;
     std::string caller;
-    Link peer;              // connected to, or ringing
-    int held_by = -1;       // station index holding it (the attendant's own index too)
+    Link peer;                   // connected to, or ringing
+    int held_by = -1;            // station index holding it (the attendant's own index too)
     std::uint8_t ring_kind = 0;  // MYI ring kind while it rings the attendant, 0 none
-    int camped_on = -1;     // station it waits for after a transfer to a busy station
-    bool outgoing = false;  // seized for an outgoing call: the caller id is the dialled number
-    Millis since = 0;       // start of the current call
+    int camped_on = -1;          // station it waits for after a transfer to a busy station
+    bool outgoing = false;       // seized for an outgoing call: the caller id is the dialled number
+    Millis since = 0;            // start of the current call
     bool raw = false;
     Timer timer;
   };
@@ -151,23 +159,23 @@ class Zex {
   struct Attendant {
     Mode mode = Mode::kIdle;
     bool dnd = false;
-    int station = -1;        // intercom party: called, ringing, or connected
-    bool connected = false;  // intercom party answered
-    int co = -1;             // CO line in the call
-    int transfer_co = -1;    // CO line on transfer hold
-    bool camp_on = false;    // '*' pressed at a busy or DND station
-    bool pickup = false;     // FeatureEvt pickup waits for its DSS
-    bool speed = false;      // speed key waits for the bin number
-    std::string speed_keys;  // bin digits after the speed key
-    bool intruding = false;  // joined a busy station's call
-    std::string keys;        // digits or programming keys entered
-    std::string last_number; // for redial
-    Millis since = 0;        // call start, for the call clock
+    int station = -1;         // intercom party: called, ringing, or connected
+    bool connected = false;   // intercom party answered
+    int co = -1;              // CO line in the call
+    int transfer_co = -1;     // CO line on transfer hold
+    bool camp_on = false;     // '*' pressed at a busy or DND station
+    bool pickup = false;      // FeatureEvt pickup waits for its DSS
+    bool speed = false;       // speed key waits for the bin number
+    std::string speed_keys;   // bin digits after the speed key
+    bool intruding = false;   // joined a busy station's call
+    std::string keys;         // digits or programming keys entered
+    std::string last_number;  // for redial
+    Millis since = 0;         // call start, for the call clock
     bool muted = false;
     std::uint8_t raw_state = 0;  // own state set by command, 0 none
     bool twelve_hour = true;
     bool day_first = false;
-    std::string notice;      // a message shown in the top field until the next change
+    std::string notice;  // a message shown in the top field until the next change
   };
 
   // Requests.
@@ -218,10 +226,10 @@ class Zex {
   void attendant_intrude();
   void attendant_feature(std::uint8_t feature, std::uint8_t parameter);
   void attendant_key(std::uint8_t key_code);
-  void attendant_release();       // monitor key or hang-up in a call
+  void attendant_release();  // monitor key or hang-up in a call
   void attendant_hold();
   void attendant_transfer_key();
-  void attendant_answer_next();   // answers the oldest call ringing the attendant
+  void attendant_answer_next();  // answers the oldest call ringing the attendant
   void attendant_take_co(int c);
   void attendant_call_station(int s);
   void attendant_dial_digit(char d);

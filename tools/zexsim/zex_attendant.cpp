@@ -31,9 +31,8 @@ std::optional<std::string> decode_text(const std::string& keys) {
   if (keys.size() % 2 != 0) return std::nullopt;
   std::string text;
   for (std::size_t i = 0; i < keys.size(); i += 2) {
-    const auto it = std::find_if(std::begin(kTextKeys), std::end(kTextKeys), [&](const TextKey& t) {
-      return keys.compare(i, 2, t.keys) == 0;
-    });
+    const auto it = std::find_if(std::begin(kTextKeys), std::end(kTextKeys),
+                                 [&](const TextKey& t) { return keys.compare(i, 2, t.keys) == 0; });
     if (it == std::end(kTextKeys)) return std::nullopt;
     text += it->c;
   }
@@ -41,27 +40,47 @@ std::optional<std::string> decode_text(const std::string& keys) {
 }
 
 char key_char(std::uint8_t code) {
-  if (code >= key::kDigit1 && code < key::kDigit1 + 9) return static_cast<char>('1' + (code - key::kDigit1));
+  if (code >= key::kDigit1 && code < key::kDigit1 + 9)
+    return static_cast<char>('1' + (code - key::kDigit1));
   switch (code) {
-    case key::kDigit0: return '0';
-    case key::kStar: return '*';
-    case key::kHash: return '#';
-    case 0x9C: return 'A';
-    case 0x9D: return 'B';
-    case 0x9E: return 'C';
-    case 0x9F: return 'D';
-    case key::kRedial: return 'R';
-    case key::kTransfer: return 'T';
-    case key::kSpeed: return 'S';
-    case key::kConference: return 'O';
-    case key::kCallback: return 'K';
-    case key::kMute: return 'U';
-    case key::kDnd: return 'N';
-    case key::kFlash: return 'F';
-    case key::kIntercom: return 'I';
-    case key::kMonitor: return 'M';
-    case key::kHold: return 'H';
-    default: return '\0';
+    case key::kDigit0:
+      return '0';
+    case key::kStar:
+      return '*';
+    case key::kHash:
+      return '#';
+    case 0x9C:
+      return 'A';
+    case 0x9D:
+      return 'B';
+    case 0x9E:
+      return 'C';
+    case 0x9F:
+      return 'D';
+    case key::kRedial:
+      return 'R';
+    case key::kTransfer:
+      return 'T';
+    case key::kSpeed:
+      return 'S';
+    case key::kConference:
+      return 'O';
+    case key::kCallback:
+      return 'K';
+    case key::kMute:
+      return 'U';
+    case key::kDnd:
+      return 'N';
+    case key::kFlash:
+      return 'F';
+    case key::kIntercom:
+      return 'I';
+    case key::kMonitor:
+      return 'M';
+    case key::kHold:
+      return 'H';
+    default:
+      return '\0';
   }
 }
 
@@ -207,7 +226,8 @@ void Zex::attendant_dls(int c) {
     default:
       break;
   }
-  atd_.notice = co.disabled || co.state == state::kCoIdleDisabled ? "LINE DISABLED" : "LINE NOT AVAILABLE";
+  atd_.notice =
+      co.disabled || co.state == state::kCoIdleDisabled ? "LINE DISABLED" : "LINE NOT AVAILABLE";
   refresh_attendant();
 }
 
@@ -285,11 +305,21 @@ void Zex::attendant_feature(std::uint8_t feature, std::uint8_t parameter) {
       }
       text = "PAGE ZONE " + std::to_string(parameter + 1);
       break;
-    case 2: text = "PAGE INTERNAL ALL"; break;
-    case 4: text = "PAGE EXTERNAL 1"; break;
-    case 5: text = "PAGE EXTERNAL 2"; break;
-    case 6: text = "PAGE EXTERNAL ALL"; break;
-    case 7: text = "PAGE ALL CALL"; break;
+    case 2:
+      text = "PAGE INTERNAL ALL";
+      break;
+    case 4:
+      text = "PAGE EXTERNAL 1";
+      break;
+    case 5:
+      text = "PAGE EXTERNAL 2";
+      break;
+    case 6:
+      text = "PAGE EXTERNAL ALL";
+      break;
+    case 7:
+      text = "PAGE ALL CALL";
+      break;
     default:
       return note("feature " + std::to_string(feature) + " is not known");
   }
@@ -351,7 +381,8 @@ void Zex::attendant_key(std::uint8_t code) {
       }
       return refresh_attendant();
     case 'K':
-      if (atd_.mode == Mode::kCoCall) return attendant_dial_digit('P');  // number entry: K is a pause
+      if (atd_.mode == Mode::kCoCall)
+        return attendant_dial_digit('P');  // number entry: K is a pause
       if (atd_.mode == Mode::kIntercom && !atd_.connected && valid_station(atd_.station) &&
           !stations_[static_cast<std::size_t>(atd_.station)].ringing) {
         callbacks_.push_back(atd_.station);
@@ -474,7 +505,8 @@ void Zex::attendant_dial_digit(char d) {
       bool prefix = false;
       for (const auto& st : config_.stations) prefix = prefix || st.number.rfind(k, 0) == 0;
       for (int c = 0; c < config_.co_count() && !prefix; ++c) {
-        prefix = config_.access_code(c).rfind(k, 0) == 0 || config_.retrieve_code(c).rfind(k, 0) == 0;
+        prefix =
+            config_.access_code(c).rfind(k, 0) == 0 || config_.retrieve_code(c).rfind(k, 0) == 0;
       }
       if (!prefix) {
         atd_.keys.clear();
@@ -724,7 +756,8 @@ bool Zex::run_program(const std::string& keys, std::string* shown) {
     t.hour = std::stoi(rest.substr(y + 4, 2));
     t.minute = std::stoi(rest.substr(y + 6, 2));
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute);
     const auto parsed = parse_date_time(text);
     if (!parsed) return false;
     set_clock(*parsed);
@@ -941,11 +974,11 @@ void Zex::redraw_keyset() {
         clock_since = atd_.since;
       } else if (valid_station(s)) {
         const auto& st = stations_[static_cast<std::size_t>(s)];
-        left.text = st.ringing    ? "RINGING"
-                    : atd_.camp_on ? "CAMP ON"
+        left.text = st.ringing                  ? "RINGING"
+                    : atd_.camp_on              ? "CAMP ON"
                     : st.dnd && station_free(s) ? "DND"
-                    : !station_free(s) ? "BUSY"
-                                       : "NO ANSWER";
+                    : !station_free(s)          ? "BUSY"
+                                                : "NO ANSWER";
       }
       break;
     }
@@ -961,7 +994,8 @@ void Zex::redraw_keyset() {
       break;
     }
     case Mode::kProgramming: {
-      const std::string k = atd_.keys.size() > 20 ? atd_.keys.substr(atd_.keys.size() - 20) : atd_.keys;
+      const std::string k =
+          atd_.keys.size() > 20 ? atd_.keys.substr(atd_.keys.size() - 20) : atd_.keys;
       top.text = atd_.notice.empty() ? "PGM " + k : atd_.notice;
       left.text = "PROGRAM";
       break;
@@ -980,7 +1014,8 @@ void Zex::redraw_keyset() {
       case Kind::kText:
         return f.text;
       case Kind::kStationLine: {
-        std::string n = own_number.size() > 4 ? own_number.substr(own_number.size() - 4) : own_number;
+        std::string n =
+            own_number.size() > 4 ? own_number.substr(own_number.size() - 4) : own_number;
         n.insert(0, 4 - n.size(), ' ');
         return "    STATION " + n + "  ( )";
       }
@@ -1089,11 +1124,13 @@ void Zex::update_lamps(bool all) {
   set(lamp::kMute, false, atd_.muted ? pattern::kOn : pattern::kOff);
   set(lamp::kDnd, false, atd_.dnd ? pattern::kOn : pattern::kOff);
   set(lamp::kIntercom, true,
-      atd_.mode == Mode::kIntercom ? pattern::kOn : icm_ring ? pattern::kSlowBlink : pattern::kOff);
-  set(lamp::kMonitor, true, atd_.mode == Mode::kIdle || atd_.mode == Mode::kProgramming ||
-                                    atd_.mode == Mode::kFeature
-                                ? pattern::kOff
-                                : pattern::kOn);
+      atd_.mode == Mode::kIntercom ? pattern::kOn
+      : icm_ring                   ? pattern::kSlowBlink
+                                   : pattern::kOff);
+  set(lamp::kMonitor, true,
+      atd_.mode == Mode::kIdle || atd_.mode == Mode::kProgramming || atd_.mode == Mode::kFeature
+          ? pattern::kOff
+          : pattern::kOn);
   set(lamp::kHold, true, held ? pattern::kFlash : pattern::kOff);
   for (int lamp = 1; lamp <= lamp::kCount; ++lamp) {
     const auto w = want[static_cast<std::size_t>(lamp)];

@@ -24,8 +24,7 @@ bool Zex::station_free(int s) const {
 
 bool Zex::station_is_idle(int s) const {
   const auto& st = stations_[static_cast<std::size_t>(s)];
-  return s != own() && station_free(s) && !st.dnd && st.held_co < 0 && !st.raw &&
-         st.timer.at < 0;
+  return s != own() && station_free(s) && !st.dnd && st.held_co < 0 && !st.raw && st.timer.at < 0;
 }
 
 bool Zex::station_on_co(int s) const {
@@ -48,8 +47,9 @@ void Zex::ring_station(int s, Link from) {
   st.raw = false;
   st.timer = Timer{};
   if (config_.answer_delay > 0) {
-    const Millis d = traffic_on() ? random_between(config_.answer_delay / 2, config_.answer_delay * 3 / 2)
-                                  : config_.answer_delay;
+    const Millis d = traffic_on()
+                         ? random_between(config_.answer_delay / 2, config_.answer_delay * 3 / 2)
+                         : config_.answer_delay;
     schedule(st.timer, d, kStaAnswer);
   }
   refresh_station(s);
@@ -257,9 +257,11 @@ std::string Zex::ring_co(int c, const std::string& caller, std::uint8_t kind) {
   if (!valid_co(c)) return "no CO line " + std::to_string(c + 1);
   auto& co = cos_[static_cast<std::size_t>(c)];
   if (co.disabled) return "CO line " + std::to_string(c + 1) + " is disabled";
-  if (co.state != state::kCoIdle && !co.raw) return "CO line " + std::to_string(c + 1) + " is in use";
+  if (co.state != state::kCoIdle && !co.raw)
+    return "CO line " + std::to_string(c + 1) + " is in use";
   if (!is_dial_text(caller)) return "a caller number is made of 0-9 * # P S F";
-  if (kind < ring_kind::kIncoming || kind > ring_kind::kAttendantRecall) return "a ring kind is 1 to 4";
+  if (kind < ring_kind::kIncoming || kind > ring_kind::kAttendantRecall)
+    return "a ring kind is 1 to 4";
   co.caller = caller;
   co.peer = Link{Link::kAttendant, own()};
   co.since = clock_.now();
@@ -305,9 +307,9 @@ std::string Zex::ring_attendant_from(int s) {
 }
 
 void Zex::stop_icm_ring(int s) {
-  const auto it = std::find_if(attendant_rings_.begin(), attendant_rings_.end(), [&](const Link& l) {
-    return l.kind == Link::kStation && l.index == s;
-  });
+  const auto it =
+      std::find_if(attendant_rings_.begin(), attendant_rings_.end(),
+                   [&](const Link& l) { return l.kind == Link::kStation && l.index == s; });
   if (it == attendant_rings_.end()) return;
   attendant_rings_.erase(it);
   if (logged_on_ && reporting_) send(answer::myi_icm_ring_stop(static_cast<std::uint8_t>(s)));
@@ -451,7 +453,8 @@ std::string Zex::station_call_co(int s, int c, const std::string& number) {
   if (!valid_co(c)) return "no CO line " + std::to_string(c + 1);
   if (!station_free(s)) return "station " + std::to_string(s) + " is busy";
   auto& co = cos_[static_cast<std::size_t>(c)];
-  if (co.state != state::kCoIdle || co.disabled) return "CO line " + std::to_string(c + 1) + " is not free";
+  if (co.state != state::kCoIdle || co.disabled)
+    return "CO line " + std::to_string(c + 1) + " is not free";
   if (!is_dial_text(number)) return "a number is made of 0-9 * # P S F";
   connect_station_co(s, c);
   co.caller = number;
@@ -604,7 +607,8 @@ void Zex::traffic_event() {
       schedule(stations_[static_cast<std::size_t>(s)].timer, 30000, kStaGiveUp);
       return;
     }
-    case 4: {  // a station hands its outside call to the attendant, or a direct call rings a station
+    case 4: {  // a station hands its outside call to the attendant, or a direct call rings a
+               // station
       const int s = random_station(&Zex::station_on_co);
       if (s >= 0) {
         station_transfer_to_attendant(s);
@@ -619,7 +623,8 @@ void Zex::traffic_event() {
       const int s = random_station(&Zex::station_is_idle);
       if (s < 0) return;
       station_dnd(s, true);
-      schedule(stations_[static_cast<std::size_t>(s)].timer, random_between(30000, 300000), kStaDndOff);
+      schedule(stations_[static_cast<std::size_t>(s)].timer, random_between(30000, 300000),
+               kStaDndOff);
       return;
     }
     default: {  // off-hook for a moment
