@@ -100,7 +100,7 @@ TEST(CommandParse, BadLinesSayWhatWasExpected) {
   const Case cases[] = {
       {"ring", "unknown command"},
       {"launch rockets", "unknown command"},
-      {"ring co 0", "CO line 1 to 255"},
+      {"ring co 0", "CO line 1 to 256"},
       {"ring co 3 01A3", "digits"},
       {"state sta 5 sleepy", "station state"},
       {"state co 2 dnd", "CO line state"},

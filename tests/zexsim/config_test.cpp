@@ -37,11 +37,12 @@ TEST(SystemConfigDefaults, StartsWithoutAnySetting) {
 }
 
 TEST(SystemConfigDefaults, LargestSystemHasAConsistentNumberingPlan) {
-  const auto c = build({{"stations", "255", ""}, {"cos", "255", ""}});
+  // Indexes travel in one byte: 256 stations and CO lines at most.
+  const auto c = build({{"stations", "256", ""}, {"cos", "256", ""}});
   ASSERT_TRUE(c);
-  EXPECT_EQ(c->station_count(), 255);
-  EXPECT_EQ(c->access_code(254), "8255");
-  EXPECT_EQ(c->retrieve_code(254), "9255");
+  EXPECT_EQ(c->station_count(), 256);
+  EXPECT_EQ(c->access_code(255), "8256");
+  EXPECT_EQ(c->retrieve_code(255), "9256");
 }
 
 TEST(SystemConfigSettings, ValuesAreApplied) {
@@ -85,7 +86,7 @@ TEST(SystemConfigSettings, BadSettingsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"unknown key", {{"colour", "red", "f:1"}}, "f:1"},
-      {"count too large", {{"stations", "256", ""}}, "stations"},
+      {"count too large", {{"stations", "257", ""}}, "stations"},
       {"station beyond the count", {{"stations", "4", ""}, {"station.4.name", "X", ""}}, "station"},
       {"duplicate number", {{"station.5", "101", ""}}, "equals"},
       {"number that begins another", {{"station.5", "10", ""}}, "begins"},

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include "sim_process.h"
 
@@ -88,6 +87,15 @@ const char kBigSystem[] =
     "trunk_base = 801 64 901 64\n"
     "sw_long = ZEX MPB TEST\n"
     "bin.250 = 0123*#, STAR HASH, group 3\n";
+
+// The digits that follow the first `prefix` in `text` (empty when none do).
+std::string digits_after(const std::string& text, const std::string& prefix) {
+  const std::size_t at = text.find(prefix);
+  if (at == std::string::npos) return {};
+  std::size_t end = at + prefix.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(at + prefix.size(), end - at - prefix.size());
+}
 
 TEST(LineDownload, FullLogOnAndDownloadOf200StationsAnd64Lines) {
   const std::string link = temp_path("big");
@@ -333,10 +341,9 @@ TEST(LineTcp, OneConsoleAtATime) {
   SimProcess sim({"--tcp", "0", "--no-stdin"});
   ASSERT_TRUE(sim.wait_for("TCP 127.0.0.1:")) << sim.output();
   ASSERT_TRUE(sim.wait_for("\n")) << sim.output();
-  std::smatch m;
-  const std::string out = sim.output();
-  ASSERT_TRUE(std::regex_search(out, m, std::regex("127\\.0\\.0\\.1:(\\d+)")));
-  const int port = std::stoi(m[1]);
+  const std::string port_text = digits_after(sim.output(), "127.0.0.1:");
+  ASSERT_FALSE(port_text.empty()) << sim.output();
+  const int port = std::stoi(port_text);
   {
     auto first = LineClient::connect_tcp(port);
     ASSERT_TRUE(first);
@@ -386,11 +393,10 @@ TEST(LineProgram, StartsWithoutArgumentsOnAPseudoTerminal) {
   SimProcess sim({});
   ASSERT_TRUE(sim.wait_for("pseudo-terminal /dev/pts/")) << sim.output();
   ASSERT_TRUE(sim.wait_for("\n"));
-  std::smatch m;
-  const std::string out = sim.output();
-  ASSERT_TRUE(std::regex_search(out, m, std::regex("(/dev/pts/\\d+)")));
+  const std::string pts = digits_after(sim.output(), "/dev/pts/");
+  ASSERT_FALSE(pts.empty()) << sim.output();
   {
-    auto line = LineClient::open_path(m[1]);
+    auto line = LineClient::open_path("/dev/pts/" + pts);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->ask({0x00, 0x0B})[0].bytes, (Bytes{0x00, 0x01}));
     EXPECT_EQ(line->ask({0x01, 0x01})[0].bytes, (Bytes{0x01, 0x01, 0x00, 24}));

@@ -32,14 +32,14 @@ std::string need(const Words& a, std::size_t n, std::size_t most = 0) {
 
 std::string port(const std::string& t, int* out) {
   const auto v = parse_integer(t);
-  if (!v || *v < 0 || *v >= kMaxPorts) return "a station port 0 to 254, not \"" + t + "\"";
+  if (!v || *v < 0 || *v >= kMaxPorts) return "a station port 0 to 255, not \"" + t + "\"";
   *out = static_cast<int>(*v);
   return {};
 }
 
 std::string co_line(const std::string& t, int* out) {
   const auto v = parse_integer(t);
-  if (!v || *v < 1 || *v > kMaxPorts) return "a CO line 1 to 255, not \"" + t + "\"";
+  if (!v || *v < 1 || *v > kMaxPorts) return "a CO line 1 to 256, not \"" + t + "\"";
   *out = static_cast<int>(*v - 1);
   return {};
 }

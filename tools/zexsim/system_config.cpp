@@ -94,11 +94,11 @@ class Builder {
       const std::string key = lower(s.key);
       if (key == "stations" || key == "cos") {
         const auto n = parse_integer(s.value);
-        if (!n || *n < 0 || *n > kMaxPorts) return fail(s, "a count 0 to 255", error);
+        if (!n || *n < 0 || *n > kMaxPorts) return fail(s, "a count 0 to 256", error);
         (key == "stations" ? stations : cos) = static_cast<int>(*n);
       } else if (key == "co_names") {
         co_names = split_list(s.value, ',');
-        if (co_names.size() > static_cast<std::size_t>(kMaxPorts))
+        if (co_names.size() > static_cast<std::size_t>(kMaxCoNames))
           return fail(s, "at most 255 names", error);
       } else if (key == "first_number") {
         const auto n = parse_integer(s.value);
@@ -569,8 +569,8 @@ std::optional<Setting> parse_setting(const std::string& text, const std::string&
 
 std::string settings_help() {
   return R"(Settings (configuration file lines "key = value", or --set key=value):
-  stations = N                 number of stations, 0..255 (24)
-  cos = M                      number of CO lines, 0..255 (8)
+  stations = N                 number of stations, 0..256 (24)
+  cos = M                      number of CO lines, 0..256 (8)
   first_number = N             number of station 0; the others follow (100)
   station.I = NUMBER[, NAME[, ATTR]]   station at port I (empty fields keep)
   station.I.number = NUMBER    up to 4 of 0-9 * #, or - for none

@@ -20,7 +20,8 @@
 
 namespace orvel::zexsim {
 
-inline constexpr int kMaxPorts = 255;  // indexes travel in one byte
+inline constexpr int kMaxPorts = 256;    // indexes 0..255 travel in one byte
+inline constexpr int kMaxCoNames = 255;  // their count travels in one byte
 
 struct WakeUp {
   std::uint8_t type = 0;  // 0 none, 1 one-time, 2 daily
