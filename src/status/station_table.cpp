@@ -54,7 +54,7 @@ const StationStatus* StationTable::record(int index) const {
 
 void StationTable::resize(int count) {
   records_.clear();
-  missing_database_shown_ = false;
+  missing_database_shown_ = without_database_;
   if (count <= 0) return;
   records_.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {

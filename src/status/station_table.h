@@ -62,6 +62,13 @@ class StationTable final : public link::MessageHandler {
   void set_call_operations(StationCallOperations* ops) { context_.call_operations = ops; }
   // None: every change is reported as "Cannot Open Station Database.".
   void set_database(StationDatabase* database) { database_ = database; }
+  // A console that keeps no database at all (the monitor's --no-db): the
+  // changes stay in the live table and nothing is reported.
+  void set_without_database() {
+    database_ = nullptr;
+    missing_database_shown_ = true;
+    without_database_ = true;
+  }
 
   // Returns the message's length; kUnknownMessage for a code not of this
   // table or a variable message cut before its count byte.
@@ -111,6 +118,7 @@ class StationTable final : public link::MessageHandler {
   // "Cannot Open Station Database." was shown since the last resize: one
   // box per download, not one per station.
   bool missing_database_shown_ = false;
+  bool without_database_ = false;
   std::vector<std::unique_ptr<StationStatus>> records_;
 };
 

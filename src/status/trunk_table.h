@@ -41,6 +41,13 @@ class TrunkTable final : public link::MessageHandler {
   void set_queue_notices(QueueNotices* queue) { context_.queue = queue; }
   // None: every change is reported as "Cannot Open CO Database.".
   void set_database(TrunkDatabase* database) { database_ = database; }
+  // A console that keeps no database at all (the monitor's --no-db): the
+  // changes stay in the live table and nothing is reported.
+  void set_without_database() {
+    database_ = nullptr;
+    missing_database_shown_ = true;
+    without_database_ = true;
+  }
 
   std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t> payload,
                        std::size_t offset) override;
@@ -94,7 +101,8 @@ class TrunkTable final : public link::MessageHandler {
   RecordContext context_;
   DownloadProgress* progress_ = nullptr;
   TrunkDatabase* database_ = nullptr;
-  bool missing_database_shown_ = false;  // since the last resize
+  bool missing_database_shown_ = false;
+  bool without_database_ = false;  // since the last resize
   std::vector<std::unique_ptr<TrunkStatus>> records_;
   std::vector<std::string> co_names_;
 };

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,7 @@ const char* const kUsage =
     "                 the live reports; log off when stopped\n"
     "  --db DIR       the folder of the databases ExtDB.mdb and TrkDB.mdb\n"
     "                 (default: the folder \"Database\" of the current directory)\n"
+    "  --no-db        keep the live tables only, without database files\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
@@ -125,7 +127,10 @@ class MonitorView final : public shell::ConsoleView {
  public:
   MonitorView(link::Trace& trace, shell::Language& language, QCoreApplication& app)
       : trace_(trace), language_(language), app_(app) {}
-  void open_progress() override { trace_.trace_general("Download started"); }
+  void open_progress() override {
+    started_ = std::chrono::steady_clock::now();
+    trace_.trace_general("Download started");
+  }
   void close_progress() override {}
   // One line when the step changes and one every tenth of the way.
   void progress(const std::string& text_key, int percent) override {
@@ -138,7 +143,15 @@ class MonitorView final : public shell::ConsoleView {
   }
   void clear_status_display() override {}
   void close_data_windows() override {}
-  void reopen_data_windows() override {}
+  // The download is complete: how long it took, for the technician and
+  // for the download benchmark.
+  void reopen_data_windows() override {
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started_)
+                        .count() /
+                    1000.0;
+    trace_.trace(link::kTraceGeneral, "Download complete in %.1f ms", ms);
+  }
   void bring_to_front() override {}
   void own_station_changed() override {}
   void ring(const link::RingEvent& e) override {
@@ -157,6 +170,7 @@ class MonitorView final : public shell::ConsoleView {
   std::string text_;
   int percent_ = -1;
   bool closing_ = false;
+  std::chrono::steady_clock::time_point started_;
 };
 
 const char* baud_text(long baud) {
@@ -173,6 +187,7 @@ int main(int argc, char** argv) {
   const char* baud = nullptr;
   bool dump = false;
   bool logon = false;
+  bool no_db = false;
   std::string db_folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -203,6 +218,8 @@ int main(int argc, char** argv) {
       logon = true;
     } else if (a == "--db") {
       db_folder = value("--db");
+    } else if (a == "--no-db") {
+      no_db = true;
     } else {
       std::fprintf(stderr, "orvel-monitor: unknown option %s\n\n%s", a.c_str(), kUsage);
       return 2;
@@ -250,7 +267,12 @@ int main(int argc, char** argv) {
   console.attach(dispatcher);
   std::unique_ptr<status::StationDatabase> station_db;
   std::unique_ptr<status::TrunkDatabase> trunk_db;
-  if (logon) {
+  if (logon) receiver.set_dispatcher(&dispatcher);
+  if (no_db) {
+    stations.set_without_database();
+    trunks.set_without_database();
+  }
+  if (logon && !no_db) {
     if (db_folder.empty()) db_folder = "Database";
     std::error_code ec;
     std::filesystem::create_directories(db_folder, ec);
@@ -263,7 +285,6 @@ int main(int argc, char** argv) {
     }
     stations.set_database(station_db.get());
     trunks.set_database(trunk_db.get());
-    receiver.set_dispatcher(&dispatcher);
   }
   if (!packet_link.open(link::PacketLink::kMainPort)) {
     const link::PortError failure = packet_link.main_port().last_failure();
