@@ -66,8 +66,45 @@ std::unique_ptr<Database> Database::open(const std::string& path, OpenMode mode,
 }
 
 Database::~Database() {
+  for (auto& [sql, stmts] : cache_) {
+    for (sqlite3_stmt* st : stmts) sqlite3_finalize(st);
+  }
   if (depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
+}
+
+std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+sqlite3_stmt* Database::take_statement(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it != cache_.end() && !it->second.empty()) {
+    sqlite3_stmt* st = it->second.back();
+    it->second.pop_back();
+    --cached_;
+    return st;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+      SQLITE_OK) {
+    set_error_from_engine();
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  return st;
+}
+
+void Database::return_statement(const std::string& sql, sqlite3_stmt* stmt) {
+  if (!stmt) return;
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  // Settings of the connection run once; nothing beyond a small working
+  // set is kept either.
+  if (cached_ >= kMaxCached || sql.rfind("PRAGMA", 0) == 0) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  cache_[sql].push_back(stmt);
+  ++cached_;
 }
 
 void Database::set_error_from_engine() { error_ = sqlite3_errmsg(db_); }

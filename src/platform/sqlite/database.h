@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sqlite/schema.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orvel::platform::sqlite {
 
@@ -58,10 +60,21 @@ class Database {
   void set_error_from_engine();
 
   sqlite3* handle() { return db_; }
+  // Row id of the last row inserted on this connection.
+  std::int64_t last_insert_rowid() const;
+
+  // Prepared statements are kept for reuse by their SQL text: the same few
+  // statements run for every row of a download, and preparing them costs
+  // more than running them. Used by Statement.
+  sqlite3_stmt* take_statement(const std::string& sql);
+  void return_statement(const std::string& sql, sqlite3_stmt* stmt);
 
  private:
   Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  static constexpr std::size_t kMaxCached = 64;
   sqlite3* db_;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
+  std::size_t cached_ = 0;
   std::string path_;
   std::string error_;
   int depth_ = 0;

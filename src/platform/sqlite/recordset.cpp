@@ -192,8 +192,7 @@ bool Recordset::update() {
     return false;
   }
   if (editing_ == Editing::kAdd) {
-    Statement st(db_, "SELECT last_insert_rowid()");
-    if (st.step() == Statement::kRow) buffer_.rowid = to_integer(st.column(0));
+    buffer_.rowid = db_.last_insert_rowid();
     for (std::size_t i = 0; i < table_.fields.size(); ++i) {
       if (table_.fields[i].type == FieldType::kAutoIncrement) buffer_.values[i] = buffer_.rowid;
     }

@@ -7,14 +7,9 @@
 namespace orvel::platform::sqlite {
 
 Statement::Statement(Database& db, const std::string& sql, const std::vector<Value>& params)
-    : db_(db) {
-  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_,
-                         nullptr) != SQLITE_OK) {
-    db_.set_error_from_engine();
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return;
-  }
+    : db_(db), sql_(sql) {
+  stmt_ = db_.take_statement(sql_);
+  if (!stmt_) return;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int at = static_cast<int>(i) + 1;
     int rc;
@@ -27,14 +22,14 @@ Statement::Statement(Database& db, const std::string& sql, const std::vector<Val
     }
     if (rc != SQLITE_OK) {
       db_.set_error_from_engine();
-      sqlite3_finalize(stmt_);
+      db_.return_statement(sql_, stmt_);
       stmt_ = nullptr;
       return;
     }
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { db_.return_statement(sql_, stmt_); }
 
 Statement::Result Statement::step() {
   if (!stmt_) return kError;

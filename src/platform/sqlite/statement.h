@@ -11,8 +11,9 @@ namespace orvel::platform::sqlite {
 
 class Database;
 
-// One prepared statement with its parameters bound; failures are recorded
-// in the database's last_error().
+// One prepared statement with its parameters bound, taken from the
+// database's cache and given back when done; failures are recorded in the
+// database's last_error().
 class Statement {
  public:
   enum Result { kRow, kDone, kError };
@@ -29,6 +30,7 @@ class Statement {
 
  private:
   Database& db_;
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
