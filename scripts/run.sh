@@ -28,7 +28,7 @@ export ORVEL_SETTINGS_FILE="$top/run/orvel.ini"
 
 # The simulated ZEX, stopped when the console ends.
 rm -f zex
-"$top/build/tools/zexsim/zexsim" --link "$top/run/zex" --traffic 6 --no-stdin --quiet \
+"$top/build/tools/zexsim/zexsim" --link "$top/run/zex" --baud 38400 --traffic 6 --no-stdin --quiet \
   >zexsim.log 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null' EXIT
