@@ -23,12 +23,11 @@ std::string text_until_zero(std::span<const std::uint8_t> m, std::size_t from) {
   return s;
 }
 
-// Length of a variable-length message: max(minimum, count + 3) with the
-// count in its third byte; the minimum when the count has not arrived.
-std::uint16_t variable_length(std::span<const std::uint8_t> m, std::size_t avail,
+// Length of a variable-length message; its minimum when the count byte has
+// not arrived (the payload ends there anyway).
+std::uint16_t variable_length(std::span<const std::uint8_t> m, std::size_t,
                               std::uint16_t minimum) {
-  if (avail < 3) return minimum;
-  return std::max<std::uint16_t>(minimum, static_cast<std::uint16_t>(m[2] + 3));
+  return static_cast<std::uint16_t>(variable_message_length(m, minimum).value_or(minimum));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace orvel::link {
@@ -10,6 +12,15 @@ namespace orvel::link {
 // message cut before its length byte): the dispatcher stops reading the
 // payload there.
 inline constexpr std::uint16_t kUnknownMessage = 0xFFFF;
+
+// Length of a variable-length message `m` (starting at its code): its third
+// byte counts the bytes after itself, and the length is never below the
+// message's fixed part. Nothing when the count byte has not arrived.
+inline std::optional<std::size_t> variable_message_length(std::span<const std::uint8_t> m,
+                                                          std::size_t minimum) {
+  if (m.size() < 3) return std::nullopt;
+  return std::max<std::size_t>(minimum, std::size_t{m[2]} + 3);
+}
 
 // A handler of one family of received messages. handle() reads the message
 // that starts at `offset` within `payload`, acts on it, and returns the

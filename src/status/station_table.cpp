@@ -73,11 +73,8 @@ std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint
   const std::size_t have = m.size();
   link::Trace& trace = services_.trace;
 
-  // Variable messages: a count byte after the code; the length is count + 3
-  // but never below the fixed part.
-  auto variable_length = [&](std::size_t minimum) -> std::optional<std::size_t> {
-    if (have < 3) return std::nullopt;
-    return std::max<std::size_t>(minimum, std::size_t{m[2]} + 3);
+  auto variable_length = [&](std::size_t minimum) {
+    return link::variable_message_length(m, minimum);
   };
 
   switch (code) {

@@ -68,9 +68,8 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
   const std::size_t have = m.size();
   link::Trace& trace = services_.trace;
 
-  auto variable_length = [&](std::size_t minimum) -> std::optional<std::size_t> {
-    if (have < 3) return std::nullopt;
-    return std::max<std::size_t>(minimum, std::size_t{m[2]} + 3);
+  auto variable_length = [&](std::size_t minimum) {
+    return link::variable_message_length(m, minimum);
   };
 
   switch (code) {
