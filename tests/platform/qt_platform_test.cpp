@@ -105,6 +105,21 @@ class QtPlatformTest : public QObject {
     QVERIFY(!timers.is_running(1));
   }
 
+  void a_queued_start_survives_a_kill_for_another_owner() {
+    QtTimerService timers;
+    int fired = 0;
+    int reader_owner = 0, other_owner = 0;
+    std::thread reader([&] {
+      timers.start(1, 10, &reader_owner, [&](int id) {
+        ++fired;
+        timers.kill(id);
+      });
+    });
+    reader.join();
+    timers.kill_if_owner(1, &other_owner);  // not its timer: nothing happens
+    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 2000);
+  }
+
   void timers_are_periodic_and_kill_if_owner_respects_the_new_owner() {
     QtTimerService timers;
     int a = 0, b = 0;

@@ -19,6 +19,7 @@ void QtTimerService::kill_if_owner(int id, const void* owner) {
   request(Op::kKillIfOwner, id, 0, owner, {});
 }
 
+
 bool QtTimerService::is_running(int id) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(id);
@@ -29,7 +30,15 @@ void QtTimerService::request(Op op, int id, int ms, const void* owner, Handler h
   std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
-    generation = ++entries_[id].generation;
+    Entry& e = entries_[id];
+    // Ownership is judged in call order: a kill of a timer that another
+    // owner has (re)started meanwhile, even one still queued, does nothing.
+    if (op == Op::kKillIfOwner) {
+      if (e.requested_owner != owner) return;
+      op = Op::kKill;
+    }
+    e.requested_owner = op == Op::kStart ? owner : nullptr;
+    generation = ++e.generation;
   }
   if (QThread::currentThread() == thread()) {
     apply(op, id, generation, ms, owner, std::move(handler));
@@ -51,7 +60,6 @@ void QtTimerService::apply(Op op, int id, std::uint64_t generation, int ms, cons
     std::lock_guard lock(mutex_);
     Entry& e = entries_[id];
     if (e.generation != generation) return;  // a later call supersedes this one
-    if (op == Op::kKillIfOwner && e.owner != owner) return;
     if (!e.timer) {
       e.timer = new QTimer(this);
       e.timer->setTimerType(Qt::PreciseTimer);

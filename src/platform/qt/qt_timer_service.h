@@ -27,7 +27,8 @@ class QtTimerService final : public QObject, public TimerService {
 
  private:
   struct Entry {
-    std::uint64_t generation = 0;  // of the newest call made
+    std::uint64_t generation = 0;       // of the newest call made
+    const void* requested_owner = nullptr;  // owner as of the newest call made
     bool running = false;
     const void* owner = nullptr;
     Handler handler;
