@@ -68,13 +68,13 @@ class UiExtrasTest : public QObject {
   std::vector<std::vector<std::uint8_t>> echoes_;
 
   std::unique_ptr<CTestSheet> make_sheet() {
-    auto sheet = std::make_unique<CTestSheet>(shell::TestSheetServices{
-        *trace_, *windows_, area_.get(), *builder_,
-        [this](std::span<const std::uint8_t> b) {
-          echoes_.emplace_back(b.begin(), b.end());
-          return true;
-        },
-        options_, *language_});
+    auto sheet = std::make_unique<CTestSheet>(
+        shell::TestSheetServices{*trace_, *windows_, area_.get(), *builder_,
+                                 [this](std::span<const std::uint8_t> b) {
+                                   echoes_.emplace_back(b.begin(), b.end());
+                                   return true;
+                                 },
+                                 options_, *language_});
     sheet->show();
     return sheet;
   }
@@ -299,7 +299,8 @@ class UiExtrasTest : public QObject {
       if (w->parentWidget() && w->parentWidget()->property("orvelKey").toString() ==
                                    QLatin1String("#:testsheet_co_ring_group")) {
         if (auto* s = qobject_cast<QSpinBox*>(w)) line = s;
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QSpinBox*>(w->parentWidget())) {
+        if (auto* e = qobject_cast<QLineEdit*>(w);
+            e && !qobject_cast<QSpinBox*>(w->parentWidget())) {
           bytes.push_back(e);
         }
         if (auto* b = qobject_cast<QPushButton*>(w)) send = b;

@@ -28,8 +28,7 @@ CListViewBase::CListViewBase(QWidget* parent) : QTreeView(parent) {
   connect(h, &QHeaderView::sectionMoved, this, &CListViewBase::update_tip_rects);
   connect(h, &QHeaderView::sectionCountChanged, this, &CListViewBase::update_tip_rects);
   connect(h, &QHeaderView::geometriesChanged, this, &CListViewBase::update_tip_rects);
-  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          &CListViewBase::update_tip_rects);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CListViewBase::update_tip_rects);
 }
 
 CListViewBase::~CListViewBase() {

@@ -30,7 +30,9 @@ QCheckBox* switch_box(const char* key, QWidget* parent) {
   return new QCheckBox(QString::fromLatin1(key), parent);
 }
 
-QLabel* label(const char* key, QWidget* parent) { return new QLabel(QString::fromLatin1(key), parent); }
+QLabel* label(const char* key, QWidget* parent) {
+  return new QLabel(QString::fromLatin1(key), parent);
+}
 
 }  // namespace
 
@@ -166,7 +168,8 @@ QWidget* CTestSheet::make_zex_page() {
   ring_line_ = new QSpinBox(ring);
   ring_line_->setRange(0, 255);
   auto* bytes_row = new QHBoxLayout;
-  const auto* hex = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{1,2}")), this);
+  const auto* hex =
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{1,2}")), this);
   for (QLineEdit*& e : ring_bytes_) {
     e = new QLineEdit(QStringLiteral("00"), ring);
     e->setValidator(hex);
@@ -231,8 +234,8 @@ void CTestSheet::retranslate() {
   // The kinds of a speed bin, in the order of their kind byte.
   const int kind = std::max(0, bin_kind_->currentIndex());
   bin_kind_->clear();
-  for (const char* key : {"#:testsheet_kind_plain", "#:testsheet_kind_co_line",
-                          "#:testsheet_kind_co_group"}) {
+  for (const char* key :
+       {"#:testsheet_kind_plain", "#:testsheet_kind_co_line", "#:testsheet_kind_co_group"}) {
     bin_kind_->addItem(qtr(table, key));
   }
   bin_kind_->setCurrentIndex(kind);
@@ -269,8 +272,8 @@ void CTestSheet::report_sent(bool sent) {
 void CTestSheet::send_echo() {
   const QByteArray bytes = echo_text_->text().toUtf8();
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  report_sent(s_.send_echo &&
-              s_.send_echo(std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes.size()))));
+  report_sent(s_.send_echo && s_.send_echo(std::span<const std::uint8_t>(
+                                  data, static_cast<std::size_t>(bytes.size()))));
 }
 
 void CTestSheet::append_echo_reply(const QString& text) {
