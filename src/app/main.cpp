@@ -1,15 +1,36 @@
 // The Orvel attendant console: builds the objects and wires them.
+//
+// Start-up order: one instance per user (a second start raises the first
+// window and ends), the settings, the language mode, the main window with
+// its ports closed, the "Database" folder with the databases, and the main
+// window at its saved place. Nothing connects by itself.
+//
+// ORVEL_SETTINGS_FILE names another settings file (demonstrations, tests).
+// ORVEL_AUTO_LOGON=1 is for the start-up benchmark only: the console logs on
+// as soon as its window is shown and reports on standard error when the
+// window was shown and when the download completed.
+
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "platform/posix/system_clock.h"
 #include "platform/qt/qt_notifier.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
 #include "shell/text_table.h"
 #include "shell/ui/main_frame.h"
+#include "shell/ui/single_instance.h"
 
 namespace {
 
@@ -19,6 +40,31 @@ bool have_display() {
     if (v && *v) return true;
   }
   return false;
+}
+
+bool env_on(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::string(v) != "0";
+}
+
+// Milliseconds since the process started (its start time in /proc against
+// the boot clock), so that loading the libraries counts too.
+double ms_since_process_start() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long start_ticks = 0;
+  // Fields after the command name start at field 3; starttime is field 22.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 22) start_ticks = std::stoull(field);
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double now_ms = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+  return now_ms - start_ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -35,6 +81,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(orvel::platform::QtSettingsStore::kOrganisation);
   QApplication::setApplicationName(orvel::platform::QtSettingsStore::kApplication);
+  QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+  orvel::shell::SingleInstance instance;
+  if (!instance.acquire()) {
+    std::fprintf(stderr, "orvel: the console is running already; its window was raised.\n");
+    return 0;
+  }
 
   // ORVEL_SETTINGS_FILE keeps a demonstration's settings apart from the user's.
   std::unique_ptr<orvel::platform::QtSettingsStore> store;
@@ -44,13 +97,35 @@ int main(int argc, char** argv) {
     store = std::make_unique<orvel::platform::QtSettingsStore>();
   }
 
+  orvel::platform::QtTimerService timers;
   orvel::platform::QtUiPoster poster;
   orvel::platform::QtNotifier notifier;
+  orvel::platform::SystemClock clock;
   orvel::shell::Language language(notifier, poster);
   language.set_mode(orvel::shell::load_language_mode(*store));
 
-  orvel::shell::CMainFrame frame(language, *store);
+  orvel::shell::FrameOptions options;
+  options.database_folder = QDir::current().filePath(QStringLiteral("Database")).toStdString();
+  orvel::shell::CMainFrame frame(
+      orvel::shell::FrameServices{*store, timers, poster, notifier, clock, language}, options);
   notifier.set_main_window(&frame);
+  QObject::connect(&instance, &orvel::shell::SingleInstance::raiseRequested, &frame,
+                   [&notifier] { notifier.bring_to_front(); });
+  QObject::connect(&frame, &orvel::shell::CMainFrame::closed, &app, &QApplication::quit,
+                   Qt::QueuedConnection);
+  frame.initialise();
   frame.show_with_saved_placement();
+
+  if (env_on("ORVEL_AUTO_LOGON")) {
+    QTimer::singleShot(0, &frame, [&frame] {
+      std::fprintf(stderr, "orvel: main window shown %.1f ms after start\n",
+                   ms_since_process_start());
+      frame.log_on();
+    });
+    QObject::connect(&frame, &orvel::shell::CMainFrame::downloadCompleted, &frame, [] {
+      std::fprintf(stderr, "orvel: all system information received %.1f ms after start\n",
+                   ms_since_process_start());
+    });
+  }
   return app.exec();
 }

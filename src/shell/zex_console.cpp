@@ -133,6 +133,10 @@ void ZexConsole::logged_off(const std::string& text_key) {
 void ZexConsole::on_timer(int id) {
   kill(id);
   if (id != platform::kTimerLogoffCleanup) return;
+  if (view_.end_open_dialogs()) {
+    start(platform::kTimerLogoffCleanup, kCleanupMs);
+    return;
+  }
   trace_.trace_general("Log Off");
   phase_ = Phase::kLoggedOff;
   view_.clear_status_display();

@@ -41,6 +41,10 @@ class ConsoleView {
   // The program is waiting for the log-off to complete before it closes.
   virtual bool closing_pending() const = 0;
   virtual void finish_closing() = 0;
+  // Before the log-off clean-up: ends the open dialogs (a modal one and the
+  // registered modeless ones) as if OK had been chosen. True when any was
+  // ended; the clean-up then runs again 300 ms later.
+  virtual bool end_open_dialogs() { return false; }
 };
 
 // The phases of the session.

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
@@ -93,9 +94,12 @@ class TranslateQtTest : public QObject {
 
   void main_frame_shows_its_translated_title_and_keeps_its_placement() {
     platform::MemorySettingsStore store;
+    platform::FakeClock clock;
+    const FrameServices services{store,      clock, language_->poster(), language_->notifier(),
+                                 clock,      *language_};
     language_->set_mode(kModeLanguage2);
     {
-      CMainFrame frame(*language_, store);
+      CMainFrame frame(services);
       QCOMPARE(frame.windowTitle(), QString::fromUtf8("Orvel f\xC3\xBCr ZEX"));
       frame.show_with_saved_placement();  // first start: maximised
       QVERIFY(frame.isMaximized());
@@ -105,7 +109,7 @@ class TranslateQtTest : public QObject {
     }
     QCOMPARE(store.read_int("MainFrame", "rcNormalPosition.left").value(), 40);
     QCOMPARE(store.read_int("MainFrame", "rcNormalPosition.bottom").value(), 530);
-    CMainFrame again(*language_, store);
+    CMainFrame again(services);
     again.show_with_saved_placement();
     QVERIFY(!again.isMaximized());
     QCOMPARE(again.geometry(), QRect(40, 50, 640, 480));

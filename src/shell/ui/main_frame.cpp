@@ -1,23 +1,251 @@
 #include "shell/ui/main_frame.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
+#include "link/key_string.h"
+#include "link/ui/port_settings_dialog.h"
+#include "platform/timer_ids.h"
 #include "settings/ui/qt_settings_values.h"
-#include "settings/window_placement.h"
+#include "shell/help_location.h"
+#include "shell/ui/help_window.h"
+#include "shell/ui/language_dialog.h"
+#include "shell/ui/log_status_dialog.h"
 #include "shell/ui/translate_qt.h"
 
 namespace orvel::shell {
+namespace {
 
-CMainFrame::CMainFrame(Language& language, platform::SettingsStore& store, QWidget* parent)
-    : QMainWindow(parent), language_(language), store_(store) {
-  setObjectName(QStringLiteral("MainFrame"));
-  resize(1024, 768);
-  retranslate();
+constexpr platform::BoxStyle kExclamation{platform::Buttons::kOk, platform::Icon::kExclamation};
+constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
+constexpr platform::BoxStyle kYesNoQuestion{platform::Buttons::kYesNo,
+                                            platform::Icon::kQuestion};
+
+// The main-window timers that closing stops (frame time-out to the speed-bin
+// synchronisation and the spare ids up to 17).
+constexpr int kLastFrameTimer = 17;
+
+status::Translator translator(Language& language) {
+  return [&language](std::string_view key) { return TextTable(language).tr(key); };
 }
 
-void CMainFrame::retranslate() {
-  TextTable table(language_);
-  setWindowTitle(qtr(table, "#:main_window_WINTITLE"));
+QString qstr(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(FrameServices services, FrameOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      store_(services.store),
+      timers_(services.timers),
+      poster_(services.poster),
+      notifier_(services.notifier),
+      language_(services.language),
+      options_(std::move(options)),
+      trace_(services.poster),
+      link_(services.store, services.timers, services.poster, services.notifier),
+      builder_(link_, trace_),
+      stations_(status::TableServices{builder_, trace_, services.clock, services.notifier,
+                                      translator(services.language)}),
+      trunks_(status::TableServices{builder_, trace_, services.clock, services.notifier,
+                                    translator(services.language)},
+              stations_),
+      attendant_(builder_, trace_),
+      console_(services.timers, builder_, trace_, services.language, stations_, trunks_,
+               attendant_, *this),
+      dispatcher_(console_, trace_) {
+  setObjectName(QStringLiteral("MainFrame"));
+  stations_.set_trunk_table(&trunks_);
+  console_.attach(dispatcher_);
+  link_.set_receiver(this);
+
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName(QStringLiteral("mdiArea"));
+  setCentralWidget(mdi_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { update_commands(); });
+  setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
+  build_menus();
+  build_tool_bar();
+  build_status_bar();
+  build_lcd_bar();
+
+  auto* sheet = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
+  connect(sheet, &QShortcut::activated, this, &CMainFrame::open_test_sheet);
+
+  resize(1024, 768);
+  retranslate();
+  update_commands();
+}
+
+CMainFrame::~CMainFrame() {
+  // The bars and windows below are destroyed by QWidget's destructor, after
+  // this one: their signals must not reach a CMainFrame that is gone.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  // No reader thread may deliver into a half-destroyed window.
+  link_.set_receiver(nullptr);
+  link_.close(link::PacketLink::kSubPort);
+  link_.close(link::PacketLink::kMainPort);
+}
+
+// ---- construction of the bars and menus ----
+
+void CMainFrame::build_menus() {
+  for (const MenuInfo& m : menu_table()) {
+    auto* menu = new QMenu(QString::fromLatin1(m.key), this);
+    menu->setObjectName(QString::fromLatin1(m.key));
+    menus_[static_cast<int>(m.menu)] = menu;
+    // The state may have changed since the last look (an answer, a timer).
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::update_commands);
+  }
+  for (const CommandInfo& c : command_table()) {
+    QMenu* menu = menus_[static_cast<int>(c.menu)];
+    if (c.separator_before) menu->addSeparator();
+    auto* action = new QAction(QString::fromLatin1(c.key), this);
+    action->setObjectName(QString::fromLatin1(c.key));
+    action->setCheckable(c.checkable);
+    const Command id = c.command;
+    connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+    menu->addAction(action);
+    actions_[static_cast<int>(id)] = action;
+  }
+  // The date and time format pop-up closes the programming menu.
+  QMenu* programming = menus_[static_cast<int>(FrameMenu::kProgramming)];
+  programming->addSeparator();
+  programming->addMenu(menus_[static_cast<int>(FrameMenu::kDateTimeFormat)]);
+  for (const MenuInfo& m : menu_table()) {
+    if (m.menu == FrameMenu::kDateTimeFormat) continue;
+    menuBar()->addMenu(menus_[static_cast<int>(m.menu)]);
+  }
+  action(Command::kExit)->setShortcut(QKeySequence::Quit);
+  action(Command::kHelpTopics)->setShortcut(QKeySequence::HelpContents);
+}
+
+void CMainFrame::build_tool_bar() {
+  toolbar_ = new QToolBar(this);
+  toolbar_->setObjectName(QStringLiteral("toolBar"));
+  toolbar_->setWindowTitle(QStringLiteral("#:toolbar_title"));
+  struct Button {
+    Command command;
+    QStyle::StandardPixmap icon;
+  };
+  const Button buttons[] = {
+      {Command::kLogOn, QStyle::SP_DialogYesButton},
+      {Command::kLogOff, QStyle::SP_DialogNoButton},
+      {Command::kZexConnect, QStyle::SP_DriveNetIcon},
+      {Command::kZexDisconnect, QStyle::SP_BrowserStop},
+      {Command::kCount, QStyle::SP_CustomBase},
+      {Command::kViewKeyset, QStyle::SP_ComputerIcon},
+      {Command::kViewStation, QStyle::SP_FileDialogListView},
+      {Command::kViewTrunk, QStyle::SP_FileDialogDetailedView},
+      {Command::kViewQueue, QStyle::SP_FileDialogContentsView},
+      {Command::kCount, QStyle::SP_CustomBase},
+      {Command::kHelpTopics, QStyle::SP_DialogHelpButton},
+      {Command::kAbout, QStyle::SP_MessageBoxInformation},
+  };
+  for (const Button& b : buttons) {
+    if (b.command == Command::kCount) {
+      toolbar_->addSeparator();
+      continue;
+    }
+    QAction* a = action(b.command);
+    a->setIcon(style()->standardIcon(b.icon));
+    toolbar_->addAction(a);
+  }
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+  connect(toolbar_, &QToolBar::visibilityChanged, this, [this] { update_commands(); });
+}
+
+void CMainFrame::build_status_bar() {
+  for (std::size_t i = 0; i < panes_.size(); ++i) {
+    panes_[i] = new QLabel(this);
+    panes_[i]->setObjectName(QStringLiteral("statusPane%1").arg(i));
+    panes_[i]->setFrameShape(QFrame::StyledPanel);
+    statusBar()->addPermanentWidget(panes_[i]);
+  }
+}
+
+void CMainFrame::build_lcd_bar() {
+  lcd_dock_ = new QDockWidget(QStringLiteral("#:lcd_screen_title"), this);
+  lcd_dock_->setObjectName(QStringLiteral("lcdScreenBar"));
+  lcd_dock_->setAllowedAreas(Qt::AllDockWidgetAreas);
+  auto* body = new QWidget(lcd_dock_);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(1);
+  QFont mono(QStringLiteral("Monospace"));
+  mono.setStyleHint(QFont::TypeWriter);
+  for (std::size_t i = 0; i < lcd_lines_.size(); ++i) {
+    auto* line = new QLineEdit(body);
+    line->setObjectName(QStringLiteral("lcdLine%1").arg(i + 1));
+    line->setReadOnly(true);
+    line->setFont(mono);
+    layout->addWidget(line);
+    lcd_lines_[i] = line;
+  }
+  lcd_dock_->setWidget(body);
+  addDockWidget(Qt::TopDockWidgetArea, lcd_dock_);
+  connect(lcd_dock_, &QDockWidget::visibilityChanged, this, [this] { update_commands(); });
+}
+
+// ---- start-up ----
+
+void CMainFrame::initialise() {
+  link_.initialise();
+  open_databases();
+}
+
+void CMainFrame::open_databases() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  database_folder_ = options_.database_folder.empty()
+                         ? (fs::current_path(ec) / "Database").string()
+                         : options_.database_folder;
+  fs::create_directories(database_folder_, ec);
+  if (!fs::is_directory(database_folder_, ec)) {
+    // The database windows stay unavailable; the live tables still work.
+    stations_.set_without_database();
+    trunks_.set_without_database();
+    return;
+  }
+  const status::Translator translate = translator(language_);
+  station_db_ =
+      std::make_unique<status::StationDatabase>(database_folder_, timers_, notifier_, translate);
+  if (!station_db_->create_if_missing()) {
+    TextTable(language_).message_box(status::StationDatabase::kCannotCreateKey,
+                                     status::kDatabaseErrorCaption, kStop);
+    station_db_.reset();
+    stations_.set_without_database();
+  } else {
+    stations_.set_database(station_db_.get());
+  }
+  trunk_db_ =
+      std::make_unique<status::TrunkDatabase>(database_folder_, timers_, notifier_, translate);
+  if (!trunk_db_->create_if_missing()) {
+    TextTable(language_).message_box(status::TrunkDatabase::kCannotCreateKey,
+                                     status::kDatabaseErrorCaption, kStop);
+    trunk_db_.reset();
+    trunks_.set_without_database();
+  } else {
+    trunks_.set_database(trunk_db_.get());
+  }
 }
 
 void CMainFrame::show_with_saved_placement() {
@@ -30,10 +258,433 @@ void CMainFrame::show_with_saved_placement() {
   }
 }
 
+// ---- language ----
+
+void CMainFrame::retranslate() {
+  const TextTable table(language_);
+  update_title();
+  translate_menu(table, menuBar());
+  toolbar_->setWindowTitle(qtr(table, "#:toolbar_title"));
+  lcd_dock_->setWindowTitle(qtr(table, "#:lcd_screen_title"));
+  const char* line_keys[] = {"#:lcd_line1", "#:lcd_line2", "#:lcd_line3"};
+  for (std::size_t i = 0; i < lcd_lines_.size(); ++i) {
+    lcd_lines_[i]->setAccessibleName(qtr(table, line_keys[i]));
+  }
+  if (progress_) progress_->retranslate();
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) translate_window(table, sub);
+  update_commands();
+  emit languageChanged();
+}
+
+void CMainFrame::apply_language(int mode) {
+  if (mode < kModeSymbol || mode > kModeLanguage2) return;
+  language_.set_mode(mode);
+  store_language_mode(store_, mode);
+  retranslate();
+}
+
+void CMainFrame::show_language_dialog() {
+  CLanguageDialog dialog(language_.mode(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int mode = dialog.chosen_mode();
+  if (mode >= 0) apply_language(mode);
+}
+
+void CMainFrame::post_title_update() {
+  poster_.post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.lock()) update_title();
+  });
+}
+
+void CMainFrame::update_title() {
+  setWindowTitle(qtr(TextTable(language_), "#:main_window_WINTITLE"));
+}
+
+// ---- enabling ----
+
+FrameState CMainFrame::frame_state() const {
+  FrameState s;
+  s.logged_on = console_.is_logged_on();
+  s.main_open = link_.is_open(link::PacketLink::kMainPort);
+  s.sub_open = link_.is_open(link::PacketLink::kSubPort);
+  s.can_program = link::can_program(console_);
+  s.toolbar_visible = !toolbar_->isHidden();
+  s.statusbar_visible = !statusBar()->isHidden();
+  s.lcd_visible = !lcd_dock_->isHidden();
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (windows_[slot]) s.open_windows |= 1u << slot;
+  }
+  for (int c = 0; c < kCommandCount; ++c) {
+    if (handlers_[c]) s.available |= command_bit(static_cast<Command>(c));
+  }
+  return s;
+}
+
+void CMainFrame::update_commands() {
+  if (!toolbar_ || !lcd_dock_) return;  // still being built
+  const FrameState s = frame_state();
+  for (int c = 0; c < kCommandCount; ++c) {
+    const CommandState cs = command_state(static_cast<Command>(c), s);
+    actions_[c]->setEnabled(cs.enabled);
+    if (actions_[c]->isCheckable()) actions_[c]->setChecked(cs.checked);
+  }
+  const TextTable table(language_);
+  panes_[0]->setText(qtr(table, s.logged_on ? "#:sb_logged_on" : "#:sb_logged_off"));
+  panes_[1]->setText(qtr(table, s.main_open ? "#:sb_main_port_open" : "#:sb_main_port_closed"));
+  panes_[2]->setText(qtr(table, s.sub_open ? "#:sb_sub_port_open" : "#:sb_sub_port_closed"));
+  const int own = console_.own_station();
+  panes_[3]->setText(own >= 0 && s.logged_on
+                         ? qtr(table, "#:sb_own_station").arg(own, 3, 10, QLatin1Char('0'))
+                         : QString());
+  panes_[3]->setVisible(!panes_[3]->text().isEmpty());
+}
+
+void CMainFrame::set_command_handler(Command command, std::function<void()> handler) {
+  handlers_[static_cast<int>(command)] = std::move(handler);
+  update_commands();
+}
+
+void CMainFrame::set_window(WindowSlot slot, QMdiSubWindow* window) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  windows_[slot] = window;
+  if (window) {
+    // Queued: while `destroyed` is emitted the window is no QMdiSubWindow
+    // any more, and the slot's pointer is cleared only after it.
+    connect(window, &QObject::destroyed, this, &CMainFrame::update_commands,
+            Qt::QueuedConnection);
+  }
+  update_commands();
+}
+
+QMdiSubWindow* CMainFrame::window(WindowSlot slot) const {
+  return slot >= 0 && slot < kSlotCount ? windows_[slot].data() : nullptr;
+}
+
+void CMainFrame::register_dialog(QDialog* dialog) {
+  const long ticket = dialogs_.add([d = QPointer<QDialog>(dialog)] {
+    if (d) d->accept();
+  });
+  if (ticket < 0) return;
+  connect(dialog, &QDialog::finished, this, [this, ticket] { dialogs_.remove(ticket); });
+  connect(dialog, &QObject::destroyed, this, [this, ticket] { dialogs_.remove(ticket); });
+}
+
+// ---- commands ----
+
+void CMainFrame::run_command(Command command) {
+  // The keyboard and the toolbar reach commands too: check the rule again.
+  update_commands();
+  if (!action(command)->isEnabled()) return;
+  switch (command) {
+    case Command::kExit: close(); break;
+    case Command::kLogOn: log_on(); break;
+    case Command::kLogOff: log_off(); break;
+    case Command::kZexConnect: connect_main(); break;
+    case Command::kZexDisconnect: disconnect_main(); break;
+    case Command::kZexPortSettings: main_port_settings(); break;
+    case Command::kSubConnect: connect_sub(); break;
+    case Command::kSubDisconnect: disconnect_sub(); break;
+    case Command::kSubPortSettings: sub_port_settings(); break;
+    case Command::kDateFormat:
+      if (auto& h = handlers_[static_cast<int>(command)]) {
+        h();
+      } else {
+        // Until the keyset has seen the display's formats, the date item
+        // asks the ZEX to show date and time.
+        builder_.sctl_lcd_daytime();
+      }
+      break;
+    case Command::kTimeFormat:
+      if (auto& h = handlers_[static_cast<int>(command)]) {
+        h();
+      } else {
+        builder_.send_key_string("T*6");
+      }
+      break;
+    case Command::kLanguage: show_language_dialog(); break;
+    case Command::kViewToolbar: toolbar_->setVisible(toolbar_->isHidden()); break;
+    case Command::kViewStatusbar: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case Command::kViewLcdScreen: lcd_dock_->setVisible(lcd_dock_->isHidden()); break;
+    case Command::kCascade: mdi_->cascadeSubWindows(); break;
+    case Command::kTile: mdi_->tileSubWindows(); break;
+    case Command::kArrangeIcons: arrange_icons(); break;
+    case Command::kHelpTopics: show_help(); break;
+    case Command::kAbout: show_about(); break;
+    default:
+      if (auto& h = handlers_[static_cast<int>(command)]) h();
+      break;
+  }
+  update_commands();
+}
+
+void CMainFrame::show_port_failure(const char* text_key, const link::PortError& error) {
+  const TextTable table(language_);
+  std::string text = table.tr(text_key);
+  if (error.failed()) text += "\n\n" + error.text(table.tr(error.key));
+  notifier_.message_box(text, table.tr("#:comport_info"), kExclamation);
+}
+
+bool CMainFrame::connect_main() {
+  if (link_.is_open(link::PacketLink::kMainPort)) return true;
+  const bool opened = link_.open(link::PacketLink::kMainPort);
+  update_commands();
+  if (!opened) {
+    show_port_failure("#:comport_connect_fail", link_.main_port().last_failure());
+    return false;
+  }
+  const std::string note = link_.main_port().last_note();
+  if (!note.empty()) trace_.trace_text(link::kTraceGeneral, note);
+  return true;
+}
+
+bool CMainFrame::connect_sub() {
+  if (!connect_main()) return false;
+  if (link_.is_open(link::PacketLink::kSubPort)) return true;
+  const bool opened = link_.open(link::PacketLink::kSubPort);
+  update_commands();
+  if (!opened) {
+    show_port_failure("#:comport_connect_fail", link_.sub_port().last_failure());
+    return false;
+  }
+  return true;
+}
+
+void CMainFrame::disconnect_main() {
+  if (!link_.is_open(link::PacketLink::kMainPort)) return;
+  // Without a line there is no session: logged off at once, without a
+  // message (the clean-up follows 300 ms later).
+  console_.supervisor().set_log_state(0, "");
+  link_.close(link::PacketLink::kMainPort);
+  link_.close(link::PacketLink::kSubPort);
+  update_commands();
+}
+
+void CMainFrame::disconnect_sub() {
+  link_.close(link::PacketLink::kSubPort);
+  update_commands();
+}
+
+void CMainFrame::main_port_settings() {
+  if (!link::run_port_settings_dialog(this, link_.main_port(), store_, language_)) {
+    show_port_failure("#:comport_setting_fail", link_.main_port().last_failure());
+  }
+  update_commands();
+}
+
+void CMainFrame::sub_port_settings() {
+  if (!link::run_port_settings_dialog(this, link_.sub_port(), store_, language_)) {
+    show_port_failure("#:comport_setting_fail", link_.sub_port().last_failure());
+  }
+  update_commands();
+}
+
+void CMainFrame::log_on() {
+  if (console_.is_logged_on()) return;
+  // The child windows' default places follow the area they open in.
+  default_rects_ =
+      settings::DefaultRects::from_client(settings::from_qrect(mdi_->viewport()->rect()));
+  if (!connect_main()) return;
+  builder_.log_command();
+  update_commands();
+}
+
+void CMainFrame::log_off() {
+  if (!console_.is_logged_on()) return;
+  if (TextTable(language_).message_box("#:Exit_to_logoff", "#:log_info", kYesNoQuestion) !=
+      platform::Answer::kYes) {
+    return;
+  }
+  builder_.log_off_req();
+}
+
+void CMainFrame::arrange_icons() {
+  // Minimised child windows in a row along the bottom of the area.
+  int x = 0;
+  const int bottom = mdi_->viewport()->height();
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (!sub->isMinimized()) continue;
+    sub->move(x, bottom - sub->height());
+    x += sub->width();
+  }
+}
+
+void CMainFrame::show_about() {
+  const TextTable table(language_);
+  const QString text = qtr(table, "#:about_orvel_text")
+                           .arg(QApplication::applicationVersion().isEmpty()
+                                    ? QStringLiteral("0.1")
+                                    : QApplication::applicationVersion());
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("AboutBox"));
+  box.setWindowTitle(qtr(table, "#:about_orvel_title"));
+  box.setIconPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+  box.setText(text);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+void CMainFrame::show_help() {
+  if (help_) {
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+    return;
+  }
+  const std::string system_dir =
+      options_.data_dir.empty() ? default_system_dir() : options_.data_dir;
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  const std::string index = find_help_index(cwd, system_dir);
+  const TextTable table(language_);
+  if (index.empty()) {
+    std::string text = table.tr("#:help_not_found");
+    for (const std::string& folder : help_folders(cwd, system_dir)) text += "\n" + folder;
+    notifier_.message_box(text, table.tr("#:warning_title"), kExclamation);
+    return;
+  }
+  auto* help = new CHelpWindow(qstr(index));
+  help->setWindowTitle(qtr(table, "#:help_WINTITLE"));
+  help_ = help;
+  help->show();
+}
+
+void CMainFrame::open_test_sheet() {
+  if (test_sheet_) {
+    test_sheet_->show();
+    test_sheet_->raise();
+    return;
+  }
+  if (!test_sheet_factory_) return;
+  QWidget* sheet = test_sheet_factory_(*this);
+  if (!sheet) return;
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  test_sheet_ = sheet;
+  sheet->show();
+}
+
+void CMainFrame::set_lcd_line(int line, const QString& text) {
+  if (line >= 0 && line < static_cast<int>(lcd_lines_.size())) lcd_lines_[line]->setText(text);
+}
+
+QString CMainFrame::lcd_line(int line) const {
+  return line >= 0 && line < static_cast<int>(lcd_lines_.size()) ? lcd_lines_[line]->text()
+                                                                  : QString();
+}
+
+// ---- deliveries of the link ----
+
+void CMainFrame::on_link_packet(std::vector<std::uint8_t> payload) {
+  dispatcher_.dispatch(payload);
+  // A refused log-off (the wait ended, still logged on) cancels a pending
+  // close: the window must not vanish at some later, unrelated log-off.
+  if (closing_pending_ && console_.is_logged_on() &&
+      !timers_.is_running(platform::kTimerLogoffWait)) {
+    closing_pending_ = false;
+  }
+  update_commands();
+}
+
+void CMainFrame::on_echo_reply(std::vector<std::uint8_t> payload) {
+  trace_.trace_text(link::kTraceGeneral,
+                    "Echo reply: " + std::string(payload.begin(), payload.end()));
+  emit echoReplyReceived(
+      QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size())));
+}
+
+// ---- ConsoleView ----
+
+void CMainFrame::open_progress() {
+  if (!progress_) {
+    auto* dialog = new CLogStatusDialog(language_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CLogStatusDialog::logOffRequested, this, [this] { builder_.log_off_req(); });
+    progress_ = dialog;
+  }
+  progress_->show();
+  update_commands();
+}
+
+void CMainFrame::close_progress() {
+  if (progress_) progress_->close();
+  update_commands();
+}
+
+void CMainFrame::progress(const std::string& text_key, int percent) {
+  if (progress_) progress_->set_progress(text_key, percent);
+}
+
+void CMainFrame::clear_status_display() {
+  for (QLineEdit* line : lcd_lines_) line->clear();
+  update_commands();
+}
+
+void CMainFrame::close_data_windows() {
+  for (auto& w : windows_) {
+    if (w) w->close();
+  }
+  for (QLineEdit* line : lcd_lines_) line->clear();
+  update_commands();
+}
+
+void CMainFrame::reopen_data_windows() {
+  update_commands();
+  emit downloadCompleted();
+}
+
+void CMainFrame::bring_to_front() { notifier_.bring_to_front(); }
+
+void CMainFrame::own_station_changed() { post_title_update(); }
+
+void CMainFrame::ring(const link::RingEvent&) {
+  // The call queue shows rings; until it exists there is nothing to show.
+}
+
+void CMainFrame::finish_closing() {
+  finishing_ = true;
+  closing_pending_ = false;
+  close();
+}
+
+bool CMainFrame::end_open_dialogs() {
+  bool ended = false;
+  if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    modal->accept();
+    ended = true;
+  }
+  if (dialogs_.end_all() > 0) ended = true;
+  return ended;
+}
+
+// ---- closing ----
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!finishing_ && console_.is_logged_on()) {
+    // Log off first; the log-off clean-up closes the window once the ZEX has
+    // answered or its time is up.
+    if (!closing_pending_) {
+      closing_pending_ = true;
+      builder_.log_off_req();
+    }
+    event->ignore();
+    return;
+  }
+  teardown();
+  event->accept();
+  emit closed();
+}
+
+void CMainFrame::teardown() {
+  if (torn_down_) return;
+  torn_down_ = true;
+  disconnect_main();
+  link_.close(link::PacketLink::kSubPort);
+  for (int id = platform::kTimerFrameTimeout; id <= kLastFrameTimer; ++id) timers_.kill(id);
+  if (station_db_) station_db_->flush();
+  if (trunk_db_) trunk_db_->flush();
+  if (help_) help_->close();
+  if (test_sheet_) test_sheet_->close();
   settings::WidgetPlacement placement(this);
   settings::save_placement(store_, kPlacementSection, placement);
-  event->accept();
 }
 
 }  // namespace orvel::shell
