@@ -30,7 +30,9 @@
 #include "platform/qt/qt_ui_poster.h"
 #include "shell/text_table.h"
 #include "shell/ui/main_frame.h"
+#include "link/ui/trace_window.h"
 #include "shell/ui/single_instance.h"
+#include "shell/ui/test_sheet.h"
 
 namespace {
 
@@ -113,6 +115,25 @@ int main(int argc, char** argv) {
                    [&notifier] { notifier.bring_to_front(); });
   QObject::connect(&frame, &orvel::shell::CMainFrame::closed, &app, &QApplication::quit,
                    Qt::QueuedConnection);
+  // The developer test sheet (Ctrl+Shift+F12) and the trace windows it opens.
+  orvel::link::TraceWindows trace_windows(frame.trace(), *store, language);
+  frame.set_test_sheet_factory([&](orvel::shell::CMainFrame& f) -> QWidget* {
+    auto* sheet = new orvel::shell::CTestSheet(
+        orvel::shell::TestSheetServices{
+            f.trace(), trace_windows, f.mdi_area(), f.builder(),
+            [&f](std::span<const std::uint8_t> bytes) {
+              return f.packet_link().send_echo_request(bytes.data(), bytes.size());
+            },
+            f.diagnostics(), language},
+        &f);
+    QObject::connect(&f, &orvel::shell::CMainFrame::echoReplyReceived, sheet,
+                     [sheet](const QByteArray& payload) {
+                       sheet->append_echo_reply(std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(payload.constData()),
+                           static_cast<std::size_t>(payload.size())));
+                     });
+    return sheet;
+  });
   frame.initialise();
   frame.show_with_saved_placement();
 

@@ -144,6 +144,7 @@ class CMainFrame final : public QMainWindow,
   status::StationTable& stations() { return stations_; }
   status::TrunkTable& trunks() { return trunks_; }
   DialogRegistry& dialogs() { return dialogs_; }
+  status::DiagnosticOptions& diagnostics() { return diagnostics_; }
   bool databases_available() const { return station_db_ != nullptr; }
 
   // ConsoleView.
@@ -198,6 +199,7 @@ class CMainFrame final : public QMainWindow,
   FrameOptions options_;
 
   // The session, wired as the headless monitor wires it.
+  status::DiagnosticOptions diagnostics_;  // switched by the developer test sheet
   link::Trace trace_;
   link::PacketLink link_;
   link::MessageBuilder builder_;
