@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
                            reinterpret_cast<const std::uint8_t*>(payload.constData()),
                            static_cast<std::size_t>(payload.size())));
                      });
+    // A change of language re-translates the open sheet too.
+    QObject::connect(&f, &orvel::shell::CMainFrame::languageChanged, sheet,
+                     &orvel::shell::CTestSheet::retranslate);
     return sheet;
   });
   frame.initialise();

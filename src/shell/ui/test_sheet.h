@@ -55,6 +55,9 @@ class CTestSheet final : public QDialog {
   void append_echo_reply(const QString& text);
   // The same for the reply's bytes as they came (taken as UTF-8).
   void append_echo_reply(std::span<const std::uint8_t> payload);
+  // Texts of the current language (after a change of language), and the
+  // switches' current states.
+  void retranslate();
 
  signals:
   // The sheet was closed (it is then hidden; the owner deletes it).
@@ -68,8 +71,6 @@ class CTestSheet final : public QDialog {
   QWidget* make_trace_page();
   QWidget* make_echo_page();
   QWidget* make_zex_page();
-  // Texts of the current language, the switches' current states.
-  void retranslate();
   void refresh_states();
   void update_trace_button();
   // Shows whether the last request was queued.
