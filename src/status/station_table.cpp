@@ -44,22 +44,13 @@ StationTable::StationTable(TableServices services)
 
 StationTable::~StationTable() = default;
 
-StationStatus* StationTable::record(int index) {
-  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
-}
+StationStatus* StationTable::record(int index) { return records_.at(index); }
 
-const StationStatus* StationTable::record(int index) const {
-  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
-}
+const StationStatus* StationTable::record(int index) const { return records_.at(index); }
 
 void StationTable::resize(int count) {
-  records_.clear();
   missing_database_shown_ = without_database_;
-  if (count <= 0) return;
-  records_.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    records_.push_back(std::make_unique<StationStatus>(context_, static_cast<std::uint16_t>(i)));
-  }
+  records_.rebuild(count, context_);
 }
 
 void StationTable::report_state(int index, std::uint8_t state) {

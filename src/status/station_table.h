@@ -10,6 +10,7 @@
 
 #include "link/message_handler.h"
 #include "status/port_status.h"
+#include "status/record_list.h"
 #include "status/table_events.h"
 
 namespace orvel::link {
@@ -77,7 +78,7 @@ class StationTable final : public link::MessageHandler {
 
   // Drops every record and makes `count` new ones (SYSI_EXTNums).
   void resize(int count);
-  int count() const { return static_cast<int>(records_.size()); }
+  int count() const { return records_.count(); }
   StationStatus* record(int index);
   const StationStatus* record(int index) const;
 
@@ -119,7 +120,7 @@ class StationTable final : public link::MessageHandler {
   // box per download, not one per station.
   bool missing_database_shown_ = false;
   bool without_database_ = false;
-  std::vector<std::unique_ptr<StationStatus>> records_;
+  RecordList<StationStatus> records_;
 };
 
 }  // namespace orvel::status

@@ -39,22 +39,13 @@ TrunkTable::TrunkTable(TableServices services, const StationTable& stations)
 
 TrunkTable::~TrunkTable() = default;
 
-TrunkStatus* TrunkTable::record(int index) {
-  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
-}
+TrunkStatus* TrunkTable::record(int index) { return records_.at(index); }
 
-const TrunkStatus* TrunkTable::record(int index) const {
-  return index >= 0 && index < count() ? records_[static_cast<std::size_t>(index)].get() : nullptr;
-}
+const TrunkStatus* TrunkTable::record(int index) const { return records_.at(index); }
 
 void TrunkTable::resize(int count) {
-  records_.clear();
   missing_database_shown_ = without_database_;
-  if (count <= 0) return;
-  records_.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    records_.push_back(std::make_unique<TrunkStatus>(context_, static_cast<std::uint16_t>(i)));
-  }
+  records_.rebuild(count, context_);
 }
 
 void TrunkTable::report_state(int index, std::uint8_t state) {

@@ -9,6 +9,7 @@
 
 #include "link/message_handler.h"
 #include "status/port_status.h"
+#include "status/record_list.h"
 #include "status/station_table.h"
 #include "status/table_events.h"
 
@@ -54,7 +55,7 @@ class TrunkTable final : public link::MessageHandler {
 
   // Drops every record and makes `count` new ones (SYSI_TRKNums).
   void resize(int count);
-  int count() const { return static_cast<int>(records_.size()); }
+  int count() const { return records_.count(); }
   TrunkStatus* record(int index);
   const TrunkStatus* record(int index) const;
 
@@ -103,7 +104,7 @@ class TrunkTable final : public link::MessageHandler {
   TrunkDatabase* database_ = nullptr;
   bool missing_database_shown_ = false;
   bool without_database_ = false;  // since the last resize
-  std::vector<std::unique_ptr<TrunkStatus>> records_;
+  RecordList<TrunkStatus> records_;
   std::vector<std::string> co_names_;
 };
 
