@@ -44,6 +44,12 @@ std::string co_line(const std::string& t, int* out) {
   return {};
 }
 
+// The arguments of a command about one station: its port.
+std::string one_station(const Words& a, Command& c) {
+  if (auto e = need(a, 1, 1); !e.empty()) return e;
+  return port(a[0], &c.station);
+}
+
 std::string on_off(const std::string& t, bool* out) {
   const std::string v = lower(t);
   if (v != "on" && v != "off") return "on or off, not \"" + t + "\"";
@@ -231,10 +237,7 @@ const std::vector<Entry>& table() {
        "ring sta N",
        "station N calls the attendant",
        "ring sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"call", "sta"},
        Verb::kCallCo,
        "call sta N co L [NUMBER] | call sta N sta M",
@@ -257,19 +260,13 @@ const std::vector<Entry>& table() {
        "answer sta N",
        "station N answers its ringing call (or takes back its recalling hold)",
        "answer sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"hangup", "sta"},
        Verb::kHangUpSta,
        "hangup sta N",
        "station N hangs up (or refuses its ring)",
        "hangup sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"hangup", "co"},
        Verb::kHangUpCo,
        "hangup co L",
@@ -284,28 +281,19 @@ const std::vector<Entry>& table() {
        "hold sta N",
        "station N puts its CO call on hold (it recalls after hold_recall)",
        "hold sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"retrieve", "sta"},
        Verb::kRetrieve,
        "retrieve sta N",
        "station N takes back its held call",
        "retrieve sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"transfer", "sta"},
        Verb::kTransfer,
        "transfer sta N",
        "station N hands its CO call to the attendant",
        "transfer sta 5",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return port(a[0], &c.station);
-       }},
+       one_station},
       {{"dnd", "sta"},
        Verb::kDnd,
        "dnd sta N on|off",
