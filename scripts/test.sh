@@ -14,6 +14,17 @@ cmake --build "$build"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 | tee "$build/ctest.log"
+# tee hides ctest's status: a failed test must still fail the run.
+summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | tail -n 1)
+failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+if [ -z "$summary" ] || [ "$failed" != 0 ]; then
+  echo "tests: ${total:-0} run, ${failed:-unknown} failed"
+  exit 1
+fi
+
+skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$build/ctest.log" || true)
 
 ./scripts/fuzz.sh "${ORVEL_FUZZ_SECONDS:-20}"
+echo "tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
