@@ -9,9 +9,7 @@ namespace {
 
 namespace sql = platform::sqlite;
 
-sql::FieldDef text_field(const char* name, int size) {
-  return {name, sql::FieldType::kText, size, false, true};
-}
+using sql::text_field;
 
 }  // namespace
 

@@ -57,6 +57,12 @@ std::string on_off(const std::string& t, bool* out) {
   return {};
 }
 
+// The arguments of a command that switches something: on or off.
+std::string one_switch(const Words& a, Command& c) {
+  if (auto e = need(a, 1, 1); !e.empty()) return e;
+  return on_off(a[0], &c.on);
+}
+
 std::string count(const std::string& t, long low, long high, long* out) {
   const auto v = parse_integer(t);
   if (!v || *v < low || *v > high)
@@ -513,28 +519,19 @@ const std::vector<Entry>& table() {
        "refuse logoff on|off",
        "answer log-off requests with LOG_OFF_NAK",
        "refuse logoff on",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return on_off(a[0], &c.on);
-       }},
+       one_switch},
       {{"zero-stations"},
        Verb::kZeroStations,
        "zero-stations on|off",
        "SYSI_EXTNums reports no stations",
        "zero-stations on",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return on_off(a[0], &c.on);
-       }},
+       one_switch},
       {{"admin"},
        Verb::kAdmin,
        "admin on|off",
        "station number changes allowed (off: ADM_StaNo is answered with ADM Disable)",
        "admin off",
-       [](const Words& a, Command& c) {
-         if (auto e = need(a, 1, 1); !e.empty()) return e;
-         return on_off(a[0], &c.on);
-       }},
+       one_switch},
       // Line faults.
       {{"noise"},
        Verb::kNoise,

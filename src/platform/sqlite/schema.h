@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct FieldDef {
   bool required = false;           // NULL refused
   bool allow_zero_length = true;   // "" allowed (text fields)
 };
+
+// An optional text field of at most `size` characters that may be empty,
+// the usual kind in the console's tables.
+inline FieldDef text_field(std::string name, int size) {
+  return FieldDef{std::move(name), FieldType::kText, size, false, true};
+}
 
 // A table: its name and fields in order. The schema enforces the sizes and
 // the required and zero-length rules as CHECK constraints, so the files keep
