@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/frame_bytes.h"
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -10,30 +12,11 @@
 namespace orvel::link {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// "BA EC 90" -> {0xBA, 0xEC, 0x90}
-Bytes hex(const std::string& text) {
-  Bytes out;
-  std::istringstream in(text);
-  std::string byte;
-  while (in >> byte)
-    out.push_back(static_cast<std::uint8_t>(std::strtoul(byte.c_str(), nullptr, 16)));
-  return out;
-}
-
-Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes encode(std::uint32_t type, const Bytes& payload) {
-  EncodedFrame f;
-  EXPECT_TRUE(encode_frame(type, payload.data(), payload.size(), f)) << "type " << type;
-  return Bytes(f.data(), f.data() + f.size);
-}
+using test::Bytes;
+using test::encode;
+using test::hex;
+using test::text_bytes;
+using test::operator+;
 
 Bytes counting(std::size_t n, std::uint8_t first = 0) {
   Bytes b(n);
