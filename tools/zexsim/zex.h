@@ -198,6 +198,9 @@ class Zex {
   void set_co(int c, std::uint8_t st);
   std::uint8_t station_byte_for(int s) const;  // what behaviour says
   void refresh_station(int s);
+  // CO line c comes to the attendant: the station it rang, or the station
+  // that held it, lets go of it; no holder or camp-on is left.
+  void take_co_from_stations(int c);
   void refresh_attendant();
   void flush_reports();
   void send_snapshot();

@@ -237,21 +237,7 @@ void Zex::attendant_take_co(int c) {
   if (atd_.mode == Mode::kIntercom) attendant_drop_station();
   if (atd_.mode == Mode::kCoCall && atd_.co >= 0 && atd_.co != c) start_hold(atd_.co, own());
   atd_.transfer_co = -1;  // a caller on transfer hold stays held
-  if (co.peer.kind == Link::kStation && valid_station(co.peer.index)) {
-    auto& st = stations_[static_cast<std::size_t>(co.peer.index)];
-    if (st.ringing && st.peer.kind == Link::kCo && st.peer.index == c) {
-      st.ringing = false;
-      st.peer = Link{};
-      st.timer = Timer{};
-      refresh_station(co.peer.index);
-    }
-  }
-  if (co.held_by >= 0 && co.held_by != own() && valid_station(co.held_by)) {
-    stations_[static_cast<std::size_t>(co.held_by)].held_co = -1;
-    refresh_station(co.held_by);
-  }
-  co.held_by = -1;
-  co.camped_on = -1;
+  take_co_from_stations(c);
   co.peer = Link{Link::kAttendant, own()};
   co.timer = Timer{};
   co.raw = false;

@@ -224,21 +224,7 @@ void Zex::run_co_timer(int c) {
     case kCoAttendantRecall: {
       // The call comes back to the attendant: from a holder that did not
       // return, or from a station that did not answer a transfer.
-      if (co.peer.kind == Link::kStation && valid_station(co.peer.index)) {
-        auto& st = stations_[static_cast<std::size_t>(co.peer.index)];
-        if (st.ringing && st.peer.kind == Link::kCo && st.peer.index == c) {
-          st.ringing = false;
-          st.peer = Link{};
-          st.timer = Timer{};
-          refresh_station(co.peer.index);
-        }
-      }
-      if (co.held_by >= 0 && co.held_by != own() && valid_station(co.held_by)) {
-        stations_[static_cast<std::size_t>(co.held_by)].held_co = -1;
-        refresh_station(co.held_by);
-      }
-      co.held_by = -1;
-      co.camped_on = -1;
+      take_co_from_stations(c);
       co.peer = Link{Link::kAttendant, own()};
       set_co(c, state::kCoHoldAtdRecall);
       ring_attendant(c, ring_kind::kAttendantRecall);
@@ -638,6 +624,25 @@ void Zex::traffic_event() {
       return;
     }
   }
+}
+
+void Zex::take_co_from_stations(int c) {
+  auto& co = cos_[static_cast<std::size_t>(c)];
+  if (co.peer.kind == Link::kStation && valid_station(co.peer.index)) {
+    auto& st = stations_[static_cast<std::size_t>(co.peer.index)];
+    if (st.ringing && st.peer.kind == Link::kCo && st.peer.index == c) {
+      st.ringing = false;
+      st.peer = Link{};
+      st.timer = Timer{};
+      refresh_station(co.peer.index);
+    }
+  }
+  if (co.held_by >= 0 && co.held_by != own() && valid_station(co.held_by)) {
+    stations_[static_cast<std::size_t>(co.held_by)].held_co = -1;
+    refresh_station(co.held_by);
+  }
+  co.held_by = -1;
+  co.camped_on = -1;
 }
 
 }  // namespace orvel::zexsim
