@@ -28,7 +28,8 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
+#include "shell/session.h"
 #include "shell/ui/main_frame.h"
 #include "link/ui/trace_window.h"
 #include "shell/ui/single_instance.h"
@@ -103,28 +104,34 @@ int main(int argc, char** argv) {
   orvel::platform::QtUiPoster poster;
   orvel::platform::QtNotifier notifier;
   orvel::platform::SystemClock clock;
-  orvel::shell::Language language(notifier, poster);
-  language.set_mode(orvel::shell::load_language_mode(*store));
+  orvel::texts::Language language;
+  language.set_mode(orvel::texts::load_language_mode(*store));
+  // A missing or invalid language file is said once, when the window is up.
+  orvel::platform::DeferredNotifier deferred(notifier, poster);
+  language.set_failure_reporter([&deferred](const std::string& text, const std::string& caption) {
+    deferred.message_box(text, caption, {orvel::platform::Buttons::kOk, orvel::platform::Icon::kStop});
+  });
 
-  orvel::shell::FrameOptions options;
+  orvel::shell::SessionOptions options;
   options.database_folder = QDir::current().filePath(QStringLiteral("Database")).toStdString();
-  orvel::shell::CMainFrame frame(
-      orvel::shell::FrameServices{*store, timers, poster, notifier, clock, language}, options);
+  orvel::shell::Session session(
+      orvel::shell::SessionServices{*store, timers, poster, notifier, clock, language}, options);
+  orvel::shell::CMainFrame frame(session);
   notifier.set_main_window(&frame);
   QObject::connect(&instance, &orvel::shell::SingleInstance::raiseRequested, &frame,
                    [&notifier] { notifier.bring_to_front(); });
   QObject::connect(&frame, &orvel::shell::CMainFrame::closed, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   // The developer test sheet (Ctrl+Shift+F12) and the trace windows it opens.
-  orvel::link::TraceWindows trace_windows(frame.trace(), *store, language);
+  orvel::link::TraceWindows trace_windows(session.trace(), *store, language);
   frame.set_test_sheet_factory([&](orvel::shell::CMainFrame& f) -> QWidget* {
     auto* sheet = new orvel::shell::CTestSheet(
         orvel::shell::TestSheetServices{
-            f.trace(), trace_windows, f.mdi_area(), f.builder(),
-            [&f](std::span<const std::uint8_t> bytes) {
-              return f.packet_link().send_echo_request(bytes.data(), bytes.size());
+            session.trace(), trace_windows, f.mdi_area(), session.builder(),
+            [&session](std::span<const std::uint8_t> bytes) {
+              return session.packet_link().send_echo_request(bytes.data(), bytes.size());
             },
-            f.diagnostics(), language},
+            session.diagnostics(), language},
         &f);
     QObject::connect(&f, &orvel::shell::CMainFrame::echoReplyReceived, sheet,
                      [sheet](const QByteArray& payload) {
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
                      &orvel::shell::CTestSheet::retranslate);
     return sheet;
   });
-  frame.initialise();
+  session.initialise();
   frame.show_with_saved_placement();
 
   if (env_on("ORVEL_AUTO_LOGON")) {

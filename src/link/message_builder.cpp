@@ -5,7 +5,6 @@
 #include <string>
 
 #include "link/key_string.h"
-#include "platform/timer_ids.h"
 
 namespace orvel::link {
 
@@ -85,19 +84,19 @@ bool MessageBuilder::send_indexed(std::uint16_t code, const char* format, int in
 
 bool MessageBuilder::log_on_req() {
   const bool sent = send_plain(kLogOnReq, kLogOnReqTrace);
-  if (on_wait_) on_wait_(platform::kTimerLogonWait, kLogOnWaitMs);
+  if (on_wait_) on_wait_(kWaitLogOn, kLogOnWaitMs);
   return sent;
 }
 
 bool MessageBuilder::log_off_req() {
   const bool sent = send_plain(kLogOffReq, kLogOffReqTrace);
-  if (on_wait_) on_wait_(platform::kTimerLogoffWait, kLogOffWaitMs);
+  if (on_wait_) on_wait_(kWaitLogOff, kLogOffWaitMs);
   return sent;
 }
 
 bool MessageBuilder::log_command() {
   const bool sent = send_plain(kLogCommand, kLogCommandTrace);
-  if (on_wait_) on_wait_(platform::kTimerLogonWait, kLogOnWaitMs);
+  if (on_wait_) on_wait_(kWaitLogOn, kLogOnWaitMs);
   return sent;
 }
 

@@ -42,7 +42,10 @@ class MessageBuilder {
   // LOG_OFF_REQ (timer 3, 1000 ms) with the wait timer to start, whether or
   // not the send succeeded: an answer that cannot come is then noticed by
   // the time-out as usual.
-  using WaitHook = std::function<void(int timer_id, int ms)>;
+  using WaitHook = std::function<void(int wait, int ms)>;
+  // The waits a WaitHook is told to start (also their timers' trace labels).
+  static constexpr int kWaitLogOn = 2;
+  static constexpr int kWaitLogOff = 3;
 
   static constexpr int kLogOnWaitMs = 3000;
   static constexpr int kLogOffWaitMs = 1000;

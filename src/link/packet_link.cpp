@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "link/port_settings.h"
-#include "platform/timer_ids.h"
 
 namespace orvel::link {
 
@@ -41,18 +40,17 @@ LinkTiming link_timing_for_baud(int baud) {
 
 PacketLink::PacketLink(platform::SettingsStore& store, platform::TimerService& timers,
                        platform::UiPoster& poster, platform::UserNotifier& notifier)
-    : TimerClient(timers),
-      main_(this, kMainPortSection, store),
+    : main_(this, kMainPortSection, store),
       sub_(this, kSubPortSection, store),
       store_(store),
       poster_(poster),
       notifier_(notifier),
-      decoder_(*this) {}
+      decoder_(*this),
+      frame_timer_(timers, kFrameTimeoutTimer, nullptr) {}
 
 PacketLink::~PacketLink() {
   sub_.close();
   main_.close();
-  timer_service().kill_if_owner(platform::kTimerFrameTimeout, this);
 }
 
 void PacketLink::initialise() {
@@ -139,19 +137,17 @@ void PacketLink::on_port_settings(SerialPort& port, int baud) {
 // run at once: its reject would feed the start mark back and arm it again.
 void PacketLink::on_frame_started() {
   const std::uint64_t serial = ++frame_serial_;
-  timer_service().start(platform::kTimerFrameTimeout, frame_timeout_ms(), this,
-                        [this, serial](int id) {
-                          std::lock_guard lock(decoder_mutex_);
-                          if (serial == frame_serial_ && decoder_.in_frame()) on_timer(id);
-                        });
+  frame_timer_.start(frame_timeout_ms(), [this, serial] {
+    std::lock_guard lock(decoder_mutex_);
+    if (serial == frame_serial_ && decoder_.in_frame()) frame_timed_out();
+  });
 }
 
-void PacketLink::on_frame_ended() { kill(platform::kTimerFrameTimeout); }
+void PacketLink::on_frame_ended() { frame_timer_.stop(); }
 
-void PacketLink::on_timer(int id) {
-  if (id != platform::kTimerFrameTimeout) return;
+void PacketLink::frame_timed_out() {
   std::lock_guard lock(decoder_mutex_);
-  kill(platform::kTimerFrameTimeout);
+  frame_timer_.stop();
   decoder_.expire();  // gathered bytes to the sub port
 }
 

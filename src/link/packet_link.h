@@ -49,11 +49,12 @@ LinkTiming link_timing_for_baud(int baud);
 
 class PacketLink final : public SerialPortOwner,
                          public PacketSender,
-                         private FrameDecoderEvents,
-                         private platform::TimerClient {
+                         private FrameDecoderEvents {
  public:
   static constexpr int kMainPort = 0;
   static constexpr int kSubPort = 1;
+  // The trace label of the frame time-out.
+  static constexpr int kFrameTimeoutTimer = 1;
 
   // Both ports are created closed, with the sections "COM(ZEX) port" and
   // "COM(Dev) port" of `store`. `poster`, `timers` and `notifier` must outlive
@@ -94,6 +95,7 @@ class PacketLink final : public SerialPortOwner,
   void on_port_settings(SerialPort& port, int baud) override;
 
   int frame_timeout_ms() const { return frame_timeout_ms_.load(std::memory_order_relaxed); }
+  const platform::Timer& frame_timer() const { return frame_timer_; }
 
  private:
   // FrameDecoderEvents, called with decoder_mutex_ held.
@@ -102,8 +104,8 @@ class PacketLink final : public SerialPortOwner,
   void on_frame(const DecodedFrame& frame) override;
   void on_rejected(const std::uint8_t* bytes, std::size_t count) override;
 
-  // TimerClient: the frame time-out, on the user-interface thread.
-  void on_timer(int id) override;
+  // The frame time-out, on the user-interface thread.
+  void frame_timed_out();
 
   void handle_echo_request(const std::vector<std::uint8_t>& payload);
 
@@ -120,6 +122,9 @@ class PacketLink final : public SerialPortOwner,
   std::recursive_mutex decoder_mutex_;
   FrameDecoder decoder_;            // guarded by decoder_mutex_
   std::uint64_t frame_serial_ = 0;  // frames begun so far; guarded by decoder_mutex_
+  // Armed on the reader thread, fires on the user-interface thread; each
+  // arming carries its own expiry.
+  platform::Timer frame_timer_;
 
   // Tasks posted to the user-interface thread hold a weak reference to this;
   // once the link is gone they do nothing.

@@ -1,24 +1,59 @@
 #include "platform/timer_service.h"
 
+#include <atomic>
+
 namespace orvel::platform {
-
-TimerClient::~TimerClient() {
-  std::lock_guard lock(ids_mutex_);
-  for (int id : ids_) timers_.kill_if_owner(id, this);
+namespace {
+std::atomic<int> g_next_key{1};
 }
 
-bool TimerClient::start_without_fallback(int id, int ms) {
-  {
-    std::lock_guard lock(ids_mutex_);
-    ids_.insert(id);
-  }
-  return timers_.start(id, ms, this, [this](int fired) { on_timer(fired); });
+Timer::Timer(TimerService& service, int label, Expiry on_expiry)
+    : service_(service), label_(label), key_(g_next_key++), on_expiry_(std::move(on_expiry)) {}
+
+Timer::~Timer() { service_.kill_if_owner(key_, this); }
+
+bool Timer::start(int ms) {
+  return service_.start(key_, ms, this, [this](int) {
+    if (on_expiry_) on_expiry_();
+  });
 }
 
-void TimerClient::start(int id, int ms) {
-  if (!start_without_fallback(id, ms)) on_timer(id);
+bool Timer::start(int ms, Expiry on_expiry) {
+  return service_.start(key_, ms, this, [expiry = std::move(on_expiry)](int) {
+    if (expiry) expiry();
+  });
 }
 
-void TimerClient::kill(int id) { timers_.kill(id); }
+void Timer::stop() { service_.kill(key_); }
+
+TimerClient::~TimerClient() = default;
+
+Timer& TimerClient::timer(int label) {
+  std::lock_guard lock(mutex_);
+  auto& slot = timers_by_label_[label];
+  if (!slot) slot = std::make_unique<Timer>(timers_, label, [this, label] { on_timer(label); });
+  return *slot;
+}
+
+bool TimerClient::start_without_fallback(int label, int ms) { return timer(label).start(ms); }
+
+void TimerClient::start(int label, int ms) {
+  if (!start_without_fallback(label, ms)) on_timer(label);
+}
+
+void TimerClient::kill(int label) { timer(label).stop(); }
+
+bool TimerClient::is_running(int label) const {
+  std::lock_guard lock(mutex_);
+  auto it = timers_by_label_.find(label);
+  return it != timers_by_label_.end() && it->second->running();
+}
+
+void TimerClient::kill_all() {
+  std::lock_guard lock(mutex_);
+  for (auto& [label, t] : timers_by_label_) t->stop();
+}
+
+int TimerClient::timer_key(int label) { return timer(label).key(); }
 
 }  // namespace orvel::platform

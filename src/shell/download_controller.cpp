@@ -1,11 +1,8 @@
 #include "shell/download_controller.h"
 
-#include "platform/timer_ids.h"
 
 namespace orvel::shell {
 
-using platform::kTimerDownloadStep;
-using platform::kTimerDownloadWatchdog;
 
 namespace {
 
@@ -34,12 +31,12 @@ void DownloadController::start_download(int mask) {
 
 void DownloadController::restart_watchdog() {
   watched_flags_ = flags_;
-  start(kTimerDownloadWatchdog, kWatchdogMs);
+  start(kWatchdogTimer, kWatchdogMs);
 }
 
 void DownloadController::abort() {
-  kill(kTimerDownloadWatchdog);
-  kill(kTimerDownloadStep);
+  kill(kWatchdogTimer);
+  kill(kStepTimer);
   flags_ = 0;
   outstanding_ = 0;
   done_ = false;
@@ -56,13 +53,13 @@ void DownloadController::answer(int bit) {
 void DownloadController::next_step() {
   if (flags_ == 0) {
     progress("#:LogStatusAllDone", 100);
-    kill(kTimerDownloadWatchdog);
-    kill(kTimerDownloadStep);
+    kill(kWatchdogTimer);
+    kill(kStepTimer);
     done_ = true;
     listener_.all_system_info_received();
     return;
   }
-  start(kTimerDownloadStep, kStepMs);
+  start(kStepTimer, kStepMs);
 
   if (flags_ & kSystemInfo) {
     progress("#:LogStatusSysInfo", 0);
@@ -97,7 +94,7 @@ void DownloadController::next_step() {
     outstanding_ = tables_.station_count() != 0 ? tables_.request_missing_stations() : 0;
     if (outstanding_ == 0) {
       flags_ &= ~kDlStationInfo;
-      start(kTimerDownloadStep, 1);
+      start(kStepTimer, 1);
     }
     return;
   }
@@ -106,7 +103,7 @@ void DownloadController::next_step() {
       tables_.request_next_co_name();
     } else {
       flags_ &= ~kDlCoNames;
-      start(kTimerDownloadStep, 1);
+      start(kStepTimer, 1);
     }
     return;
   }
@@ -114,7 +111,7 @@ void DownloadController::next_step() {
     outstanding_ = tables_.trunk_count() != 0 ? tables_.request_missing_trunks() : 0;
     if (outstanding_ == 0) {
       flags_ &= ~kDlTrunkInfo;
-      start(kTimerDownloadStep, 1);
+      start(kStepTimer, 1);
     }
   }
 }
@@ -122,7 +119,7 @@ void DownloadController::next_step() {
 void DownloadController::station_progress(int percent) {
   progress("#:LogStatusStaInfo", 21 + percent * 39 / 100);
   if (!(flags_ & kDlStationInfo)) return;
-  start(kTimerDownloadStep, kStepMs);
+  start(kStepTimer, kStepMs);
   restart_watchdog();
   if (tables_.all_stations_received()) {
     flags_ &= ~kDlStationInfo;
@@ -134,7 +131,7 @@ void DownloadController::station_progress(int percent) {
 void DownloadController::coname_progress(int percent) {
   progress("#:LogStatusCoInfo", 60 + percent * 10 / 100);
   if (!(flags_ & kDlCoNames)) return;
-  start(kTimerDownloadStep, kStepMs);
+  start(kStepTimer, kStepMs);
   restart_watchdog();
   if (tables_.all_co_names_received()) flags_ &= ~kDlCoNames;
   next_step();
@@ -143,7 +140,7 @@ void DownloadController::coname_progress(int percent) {
 void DownloadController::trunk_progress(int percent) {
   progress("#:LogStatusCoInfo", 70 + percent * 30 / 100);
   if (!(flags_ & kDlTrunkInfo)) return;
-  start(kTimerDownloadStep, kStepMs);
+  start(kStepTimer, kStepMs);
   restart_watchdog();
   if (tables_.all_trunks_received()) {
     flags_ &= ~kDlTrunkInfo;
@@ -154,11 +151,11 @@ void DownloadController::trunk_progress(int percent) {
 
 void DownloadController::on_timer(int id) {
   kill(id);
-  if (id == kTimerDownloadStep) {
+  if (id == kStepTimer) {
     next_step();
     return;
   }
-  if (id != kTimerDownloadWatchdog) return;
+  if (id != kWatchdogTimer) return;
   if (flags_ == watched_flags_) {
     // Nothing arrived since the watchdog was last started.
     abort();

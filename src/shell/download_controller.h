@@ -63,6 +63,9 @@ class DownloadController : public platform::TimerClient {
  public:
   static constexpr int kStepMs = 400;
   static constexpr int kWatchdogMs = 10000;
+  // Its timers (their numbers are the trace labels).
+  static constexpr int kWatchdogTimer = 8;
+  static constexpr int kStepTimer = 9;
 
   DownloadController(platform::TimerService& timers, link::MessageBuilder& builder,
                      link::Trace& trace, DownloadTables& tables, DownloadListener& listener);

@@ -1,6 +1,6 @@
 #include "shell/logon_supervisor.h"
 
-#include "platform/timer_ids.h"
+#include "texts/message_box.h"
 
 namespace orvel::shell {
 
@@ -11,18 +11,20 @@ constexpr BoxStyle kExclamation{Buttons::kOk, Icon::kExclamation};
 }
 
 LogonSupervisor::LogonSupervisor(TimerService& timers, link::MessageBuilder& builder,
-                                 link::Trace& trace, Language& language, LogListener& listener)
+                                 link::Trace& trace, texts::Language& language,
+                                 UserNotifier& notices, LogListener& listener)
     : TimerClient(timers),
       builder_(builder),
       trace_(trace),
       language_(language),
+      notices_(notices),
       listener_(listener) {
-  builder_.set_on_send([this] { start(kTimerKeepAlive, kKeepAliveMs); });
+  builder_.set_on_send([this] { start(kKeepAliveTimer, kKeepAliveMs); });
   builder_.set_on_wait([this](int id, int ms) { start(id, ms); });
 }
 
 void LogonSupervisor::show(const char* text_key) {
-  TextTable(language_).message_box(text_key, "#:log_info", kExclamation);
+  texts::message_box(notices_, language_, text_key, "#:log_info", kExclamation);
 }
 
 void LogonSupervisor::set_log_state(int state, const std::string& text_key) {
@@ -41,30 +43,30 @@ void LogonSupervisor::set_log_state(int state, const std::string& text_key) {
   }
 }
 
-void LogonSupervisor::packet_received() { start(kTimerZexIdle, kZexIdleMs); }
+void LogonSupervisor::packet_received() { start(kZexIdleTimer, kZexIdleMs); }
 
 void LogonSupervisor::log_on_ack() {
-  kill(kTimerLogonWait);
+  kill(kLogOnWaitTimer);
   set_log_state(1, {});
 }
 
 void LogonSupervisor::log_on_nak() {
-  kill(kTimerLogonWait);
+  kill(kLogOnWaitTimer);
   set_log_state(0, "#:log_on_denied");
 }
 
 void LogonSupervisor::log_off_ack() {
-  kill(kTimerLogoffWait);
+  kill(kLogOffWaitTimer);
   set_log_state(0, "#:log_off_ok");
 }
 
 void LogonSupervisor::log_off_nak() {
-  kill(kTimerLogoffWait);
+  kill(kLogOffWaitTimer);
   show("#:log_off_denied");
 }
 
 void LogonSupervisor::log_on_state() {
-  kill(kTimerIdleConfirm);
+  kill(kIdleConfirmTimer);
   // The ZEX still counts the attendant as logged on: make both sides agree.
   if (!logged_on_) builder_.log_off_req();
 }
@@ -85,25 +87,25 @@ void LogonSupervisor::report_packet_miss() {
 void LogonSupervisor::on_timer(int id) {
   kill(id);
   switch (id) {
-    case kTimerLogonWait:
+    case kLogOnWaitTimer:
       trace_.trace_text(link::kTraceTimer, "IDT_G1_LOGONWAIT");
       show("#:log_on_no_response");
       break;
-    case kTimerLogoffWait:
+    case kLogOffWaitTimer:
       trace_.trace_text(link::kTraceTimer, "IDT_G1_LOGOFFWAIT");
       set_log_state(0, "#:log_off_no_response");
       break;
-    case kTimerKeepAlive:
+    case kKeepAliveTimer:
       if (logged_on_) builder_.keep_alive();
       break;
-    case kTimerZexIdle:
+    case kZexIdleTimer:
       trace_.trace_text(link::kTraceTimer, "IDT_G1_ZEXIDLE");
       if (logged_on_) {
         builder_.log_state_req();
-        start(kTimerIdleConfirm, kIdleConfirmMs);
+        start(kIdleConfirmTimer, kIdleConfirmMs);
       }
       break;
-    case kTimerIdleConfirm:
+    case kIdleConfirmTimer:
       trace_.trace_text(link::kTraceTimer, "IDT_G1_ZEXIDLE_CONFIRM");
       if (logged_on_) set_log_state(0, "#:log_nomore_response");
       break;

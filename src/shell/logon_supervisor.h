@@ -6,7 +6,8 @@
 #include "link/message_builder.h"
 #include "link/trace.h"
 #include "platform/timer_service.h"
-#include "shell/text_table.h"
+#include "platform/user_notifier.h"
+#include "texts/text_table.h"
 
 namespace orvel::shell {
 
@@ -31,14 +32,24 @@ class LogonSupervisor : public platform::TimerClient {
   static constexpr int kKeepAliveMs = 9230;
   static constexpr int kZexIdleMs = 9230;
   static constexpr int kIdleConfirmMs = 3000;
+  // Its timers (their numbers are the trace labels).
+  static constexpr int kLogOnWaitTimer = link::MessageBuilder::kWaitLogOn;
+  static constexpr int kLogOffWaitTimer = link::MessageBuilder::kWaitLogOff;
+  static constexpr int kKeepAliveTimer = 4;
+  static constexpr int kZexIdleTimer = 5;
+  static constexpr int kIdleConfirmTimer = 6;
 
-  // Installs itself as the builder's send and wait hooks.
+  // Installs itself as the builder's send and wait hooks. Its messages go
+  // to `notices`: they follow received bytes and timers, so they are posted.
   LogonSupervisor(platform::TimerService& timers, link::MessageBuilder& builder, link::Trace& trace,
-                  Language& language, LogListener& listener);
+                  texts::Language& language, platform::UserNotifier& notices,
+                  LogListener& listener);
 
   bool is_logged_on() const { return logged_on_; }
   std::uint32_t zex_version() const { return zex_version_; }
   bool packet_miss() const { return packet_miss_; }
+  // The log-off request is out and its answer not in yet.
+  bool waiting_for_log_off() const { return is_running(kLogOffWaitTimer); }
 
   // The single place where the log state changes: 1 logged on, 0 logged off
   // (with the reason's message key, shown when there was nothing to change).
@@ -63,7 +74,8 @@ class LogonSupervisor : public platform::TimerClient {
 
   link::MessageBuilder& builder_;
   link::Trace& trace_;
-  Language& language_;
+  texts::Language& language_;
+  platform::UserNotifier& notices_;
   LogListener& listener_;
   bool logged_on_ = false;
   std::uint32_t zex_version_ = 0;

@@ -1,6 +1,6 @@
 #include "shell/zex_console.h"
 
-#include "platform/timer_ids.h"
+#include "texts/message_box.h"
 
 namespace orvel::shell {
 
@@ -13,18 +13,20 @@ constexpr BoxStyle kExclamation{Buttons::kOk, Icon::kExclamation};
 }
 
 ZexConsole::ZexConsole(platform::TimerService& timers, link::MessageBuilder& builder,
-                       link::Trace& trace, Language& language, status::StationTable& stations,
+                       link::Trace& trace, texts::Language& language,
+                       platform::UserNotifier& notices, status::StationTable& stations,
                        status::TrunkTable& trunks, programming::AttendantFeatureQuery& attendant,
                        ConsoleView& view)
     : TimerClient(timers),
       builder_(builder),
       trace_(trace),
       language_(language),
+      notices_(notices),
       stations_(stations),
       trunks_(trunks),
       attendant_(attendant),
       view_(view),
-      supervisor_(timers, builder, trace, language, *this),
+      supervisor_(timers, builder, trace, language, notices, *this),
       download_(timers, builder, trace, *this, *this) {
   stations_.set_progress(this);
   trunks_.set_progress(this);
@@ -104,7 +106,7 @@ void ZexConsole::admin_result(int result) {
                     : result == 4 ? "#:admin_fail"
                     : result == 5 ? "#:admin_invalid_stano"
                                   : nullptr;
-  if (key) TextTable(language_).message_box(key, "#:warning_title", kExclamation);
+  if (key) texts::message_box(notices_, language_, key, "#:warning_title", kExclamation);
 }
 
 void ZexConsole::own_station_state(std::uint8_t state, std::uint8_t value) {
@@ -127,14 +129,14 @@ void ZexConsole::logged_on() {
 void ZexConsole::logged_off(const std::string& text_key) {
   view_.close_progress();
   logoff_text_ = text_key;
-  start(platform::kTimerLogoffCleanup, kCleanupMs);
+  start(kCleanupTimer, kCleanupMs);
 }
 
 void ZexConsole::on_timer(int id) {
   kill(id);
-  if (id != platform::kTimerLogoffCleanup) return;
+  if (id != kCleanupTimer) return;
   if (view_.end_open_dialogs()) {
-    start(platform::kTimerLogoffCleanup, kCleanupMs);
+    start(kCleanupTimer, kCleanupMs);
     return;
   }
   trace_.trace_general("Log Off");
@@ -144,7 +146,7 @@ void ZexConsole::on_timer(int id) {
   if (!logoff_text_.empty()) {
     const std::string key = std::move(logoff_text_);
     logoff_text_.clear();
-    TextTable(language_).message_box(key, "#:log_info", kExclamation);
+    texts::message_box(notices_, language_, key, "#:log_info", kExclamation);
   }
 }
 
@@ -162,8 +164,14 @@ bool ZexConsole::abort_download() {
 
 void ZexConsole::download_failed() {
   abort_download();
-  TextTable(language_).message_box("#:sysinfo_no_response", "#:critical_error",
-                                   platform::kDeferredBox);
+  texts::message_box(notices_, language_, "#:sysinfo_no_response", "#:critical_error",
+                     platform::kDeferredBox);
+}
+
+void ZexConsole::stop() {
+  kill_all();
+  supervisor_.kill_all();
+  download_.abort();
 }
 
 void ZexConsole::all_system_info_received() {

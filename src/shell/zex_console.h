@@ -11,7 +11,7 @@
 #include "programming/attendant_query.h"
 #include "shell/download_controller.h"
 #include "shell/logon_supervisor.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 #include "status/station_table.h"
 #include "status/table_events.h"
 #include "status/trunk_table.h"
@@ -63,14 +63,20 @@ class ZexConsole final : public link::DispatchTarget,
                          private platform::TimerClient {
  public:
   static constexpr int kCleanupMs = 300;
+  static constexpr int kCleanupTimer = 7;  // the log-off clean-up's trace label
 
+  // What received bytes and timers make it say goes to `notices` (posted).
   ZexConsole(platform::TimerService& timers, link::MessageBuilder& builder, link::Trace& trace,
-             Language& language, status::StationTable& stations, status::TrunkTable& trunks,
+             texts::Language& language, platform::UserNotifier& notices,
+             status::StationTable& stations, status::TrunkTable& trunks,
              programming::AttendantFeatureQuery& attendant, ConsoleView& view);
   ~ZexConsole() override;
 
   // Wires the dispatcher to this console and the tables.
   void attach(link::Dispatcher& dispatcher);
+  // Stops every timer of the session (supervision, download, clean-up):
+  // the program is ending.
+  void stop();
 
   LogonSupervisor& supervisor() { return supervisor_; }
   DownloadController& download() { return download_; }
@@ -145,7 +151,8 @@ class ZexConsole final : public link::DispatchTarget,
 
   link::MessageBuilder& builder_;
   link::Trace& trace_;
-  Language& language_;
+  texts::Language& language_;
+  platform::UserNotifier& notices_;
   status::StationTable& stations_;
   status::TrunkTable& trunks_;
   programming::AttendantFeatureQuery& attendant_;

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/timer_ids.h"
 #include "platform/sqlite/recordset.h"
 #include "status/table_database.h"
 
@@ -15,7 +14,8 @@ namespace orvel::status {
 
 inline constexpr const char* kStationDatabaseFile = "ExtDB.mdb";
 inline constexpr const char* kStationTableName = "Extension";
-inline constexpr int kTimerStationDatabase = platform::kTimerStationDatabase;
+// The trace label of the timer that commits or retries its writes.
+inline constexpr int kTimerStationDatabase = 28601;
 
 // Table "Extension": InternalIndex, Port, StaNumber, then thirteen texts.
 const platform::sqlite::TableDef& extension_table_def();

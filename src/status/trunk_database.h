@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/timer_ids.h"
 #include "platform/sqlite/recordset.h"
 #include "status/table_database.h"
 
@@ -12,7 +11,8 @@ namespace orvel::status {
 
 inline constexpr const char* kTrunkDatabaseFile = "TrkDB.mdb";
 inline constexpr const char* kTrunkTableName = "Trunk";
-inline constexpr int kTimerTrunkDatabase = platform::kTimerTrunkDatabase;
+// The trace label of the timer that commits or retries its writes.
+inline constexpr int kTimerTrunkDatabase = 28602;
 
 // Table "Trunk": InternalIndex, LineNo (16 bits), then seven texts.
 const platform::sqlite::TableDef& trunk_table_def();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/fake/fake_ui_poster.h"
-#include "platform/timer_ids.h"
 
 namespace orvel::link {
 namespace {
@@ -225,9 +224,9 @@ TEST(MessageBuilder, LogOnAndLogOffRequestsAskForTheirWaitTimers) {
     bool (B::*send)();
     std::vector<std::pair<int, int>> waits;
   } cases[] = {
-      {"LOG_Command", &B::log_command, {{platform::kTimerLogonWait, 3000}}},
-      {"LOG_ON_REQ", &B::log_on_req, {{platform::kTimerLogonWait, 3000}}},
-      {"LOG_OFF_REQ", &B::log_off_req, {{platform::kTimerLogoffWait, 1000}}},
+      {"LOG_Command", &B::log_command, {{B::kWaitLogOn, 3000}}},
+      {"LOG_ON_REQ", &B::log_on_req, {{B::kWaitLogOn, 3000}}},
+      {"LOG_OFF_REQ", &B::log_off_req, {{B::kWaitLogOff, 1000}}},
       {"LOG_STATE_REQ", &B::log_state_req, {}},
       {"keep-alive", &B::keep_alive, {}},
   };

@@ -22,7 +22,6 @@
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
 #include "platform/qt/qt_timer_service.h"
-#include "platform/timer_ids.h"
 #include "support/pty_pair.h"
 
 namespace orvel::link {
@@ -34,7 +33,7 @@ using test::encode;
 using test::hex;
 using test::text_bytes;
 using test::operator+;
-using platform::kTimerFrameTimeout;
+
 
 struct Received : LinkReceiver {
   std::vector<std::pair<char, Bytes>> got;  // 'P' packet, 'R' echo reply
@@ -155,17 +154,17 @@ TEST(PacketLink, PostsOutliveTheLinkHarmlessly) {
 TEST(PacketLink, FrameTimerRunsFromTheStartMarkAndStopsAtTheEnd) {
   Rig rig;
   rig.from_zex(hex("00 11 22"));  // noise leaves the timer alone
-  EXPECT_FALSE(rig.clock.is_running(kTimerFrameTimeout));
+  EXPECT_FALSE(rig.clock.is_running(rig.link.frame_timer().key()));
 
   const Bytes f = encode(16, hex("01 02 03"));
   rig.from_zex(Bytes(f.begin(), f.begin() + 4));
-  EXPECT_TRUE(rig.clock.is_running(kTimerFrameTimeout));
-  EXPECT_EQ(rig.clock.period(kTimerFrameTimeout), 1000);
+  EXPECT_TRUE(rig.clock.is_running(rig.link.frame_timer().key()));
+  EXPECT_EQ(rig.clock.period(rig.link.frame_timer().key()), 1000);
   rig.clock.advance(999);
   rig.from_zex(Bytes(f.begin() + 4, f.end()));
-  EXPECT_FALSE(rig.clock.is_running(kTimerFrameTimeout));
+  EXPECT_FALSE(rig.clock.is_running(rig.link.frame_timer().key()));
   rig.clock.advance(5000);
-  EXPECT_EQ(rig.clock.fire_count(kTimerFrameTimeout), 0);
+  EXPECT_EQ(rig.clock.fire_count(rig.link.frame_timer().key()), 0);
   rig.poster.drain();
   EXPECT_EQ(rig.received.got.size(), 1u);
 }
@@ -176,10 +175,10 @@ TEST(PacketLink, TimeOutCountsFromTheStartMarkNotTheLastByte) {
   rig.clock.advance(600);
   rig.from_zex(hex("83 01"));  // later bytes do not push the time-out back
   rig.clock.advance(399);
-  EXPECT_EQ(rig.clock.fire_count(kTimerFrameTimeout), 0);
+  EXPECT_EQ(rig.clock.fire_count(rig.link.frame_timer().key()), 0);
   rig.clock.advance(1);
-  EXPECT_EQ(rig.clock.fire_count(kTimerFrameTimeout), 1);
-  EXPECT_FALSE(rig.clock.is_running(kTimerFrameTimeout));
+  EXPECT_EQ(rig.clock.fire_count(rig.link.frame_timer().key()), 1);
+  EXPECT_FALSE(rig.clock.is_running(rig.link.frame_timer().key()));
   // The decoder starts over: the rest of that frame is noise, and a whole
   // frame after it decodes.
   rig.from_zex(hex("02 03") + encode(16, hex("07")));
@@ -192,8 +191,8 @@ TEST(PacketLink, LoneStartMarkTimesOutOnce) {
   Rig rig;
   rig.from_zex(hex("BA"));
   rig.clock.advance(10 * 1000);
-  EXPECT_EQ(rig.clock.fire_count(kTimerFrameTimeout), 1);
-  EXPECT_FALSE(rig.clock.is_running(kTimerFrameTimeout));
+  EXPECT_EQ(rig.clock.fire_count(rig.link.frame_timer().key()), 1);
+  EXPECT_FALSE(rig.clock.is_running(rig.link.frame_timer().key()));
 }
 
 TEST(PacketLink, RefusedFrameTimerIsNotRunAtOnce) {
@@ -258,7 +257,7 @@ TEST(PacketLink, LateExpiryOfAFinishedFrameSparesTheNextOne) {
   // The first frame ends and the second begins; the kill and restart are
   // still on their way when the first frame's timer expires.
   from_zex(Bytes(first.begin() + 3, first.end()) + Bytes(second.begin(), second.begin() + 3));
-  timers.fire(kTimerFrameTimeout);
+  timers.fire(link.frame_timer().key());
   timers.catch_up();
   from_zex(Bytes(second.begin() + 3, second.end()));
   poster.drain();
@@ -268,9 +267,9 @@ TEST(PacketLink, LateExpiryOfAFinishedFrameSparesTheNextOne) {
   // An expiry that is current does cut the frame.
   from_zex(Bytes(first.begin(), first.begin() + 3));
   timers.catch_up();
-  timers.fire(kTimerFrameTimeout);
+  timers.fire(link.frame_timer().key());
   timers.catch_up();
-  EXPECT_FALSE(timers.is_running(kTimerFrameTimeout));
+  EXPECT_FALSE(timers.is_running(link.frame_timer().key()));
   from_zex(Bytes(first.begin() + 3, first.end()));
   poster.drain();
   EXPECT_EQ(received.got.size(), 2u);
@@ -367,7 +366,7 @@ TEST(PacketLinkOnPty, CutFrameGoesToTheDeviceAfterTheTimeOut) {
   LineRig rig;
   const Bytes cut = hex("BA EC 90 85 01 02");
   rig.zex_sends(cut);
-  ASSERT_TRUE(wait_until([&] { return rig.clock.is_running(kTimerFrameTimeout); }));
+  ASSERT_TRUE(wait_until([&] { return rig.clock.is_running(rig.link->frame_timer().key()); }));
   rig.clock.advance(999);
   EXPECT_TRUE(rig.dev.read_master(1, 50ms).empty());
   rig.clock.advance(1);

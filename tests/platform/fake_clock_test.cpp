@@ -84,16 +84,41 @@ TEST(TimerClient, RunsTheHandlerAtOnceWhenTheTimerIsRefusedExceptWithoutFallback
   EXPECT_EQ(r.fired.size(), 1u);
 }
 
-TEST(TimerClient, DestructionKillsOnlyTheTimersItStillOwns) {
+// Labels are the owner's own: two owners with the same label hold two
+// timers, and neither can stop the other's.
+TEST(TimerClient, OwnersWithTheSameLabelHoldTheirOwnTimers) {
   FakeClock clock;
   auto a = std::make_unique<Recorder>(clock);
   Recorder b(clock);
   a->start(3, 100);
   a->start(7, 100);
-  b.start(7, 100);  // id 7 now belongs to b
-  a.reset();
-  EXPECT_FALSE(clock.is_running(3));
-  EXPECT_TRUE(clock.is_running(7));
+  b.start(7, 250);
+  const int a3 = a->timer_key(3);
+  EXPECT_NE(a->timer_key(7), b.timer_key(7));
+  a->kill(7);
+  EXPECT_TRUE(b.is_running(7));
+  a->start(7, 100);
+  a.reset();  // ends every timer of a
+  EXPECT_FALSE(clock.is_running(a3));
+  EXPECT_TRUE(b.is_running(7));
+  clock.advance(250);
+  using P = std::pair<std::int64_t, int>;
+  EXPECT_EQ(b.fired, (std::vector<P>{{250, 7}}));
+}
+
+TEST(Timer, AStartMayCarryItsOwnExpiryAndStopEndsIt) {
+  FakeClock clock;
+  std::vector<std::string> fired;
+  Timer t(clock, 1, [&] { fired.push_back("default"); });
+  t.start(100);
+  clock.advance(100);
+  t.start(50, [&] { fired.push_back("this start"); });
+  clock.advance(50);
+  t.stop();
+  EXPECT_FALSE(t.running());
+  clock.advance(1000);
+  EXPECT_EQ(fired, (std::vector<std::string>{"default", "this start"}));
+  EXPECT_EQ(t.label(), 1);
 }
 
 TEST(TimerClient, StartFromAnotherThreadFiresOnTheAdvancingThread) {

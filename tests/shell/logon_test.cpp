@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "link/message_builder.h"
+#include "platform/deferred_notifier.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/recording_notifier.h"
-#include "platform/timer_ids.h"
 #include "shell/download_controller.h"
 #include "shell/logon_supervisor.h"
 
@@ -76,14 +76,16 @@ class LogonTest : public ::testing::Test {
   LogonTest()
       : trace_(poster_),
         builder_(sender_, trace_),
-        language_(notifier_, poster_,
-                  Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"}),
-        supervisor_(clock_, builder_, trace_, language_, listener_),
+        language_(texts::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"}),
+        supervisor_(clock_, builder_, trace_, language_, notices_, listener_),
         download_(clock_, builder_, trace_, tables_, listener_) {
-    language_.set_mode(kModeSymbol);  // boxes show their keys
+    language_.set_mode(texts::kModeSymbol);  // boxes show their keys
   }
 
-  std::vector<std::string> boxes() const {
+  // The boxes shown so far: the supervisor's are posted, and shown when the
+  // user-interface thread runs its posts.
+  std::vector<std::string> boxes() {
+    poster_.drain();
     std::vector<std::string> b;
     for (const auto& box : notifier_.boxes) b.push_back(box.text + " / " + box.caption);
     return b;
@@ -96,10 +98,11 @@ class LogonTest : public ::testing::Test {
   platform::FakeClock clock_;
   platform::FakeUiPoster poster_;
   platform::RecordingNotifier notifier_;
+  platform::DeferredNotifier notices_{notifier_, poster_};
   link::Trace trace_;
   Sender sender_;
   link::MessageBuilder builder_;
-  Language language_;
+  texts::Language language_;
   Listener listener_;
   Tables tables_;
   LogonSupervisor supervisor_;
@@ -215,7 +218,7 @@ TEST_F(LogonTest, SilentZexResendsGroupAEvery400MsUntilTheWatchdog) {
   clock_.advance(1);  // 10000 ms
   EXPECT_EQ(listener_.events.back(), "failed");
   EXPECT_EQ(sender_.codes().back(), 0x0003);  // LOG_OFF_REQ
-  EXPECT_FALSE(clock_.is_running(platform::kTimerDownloadStep));
+  EXPECT_FALSE(download_.is_running(DownloadController::kStepTimer));
   clock_.advance(2000);
   EXPECT_EQ(sender_.count(0x0105), 25);
 }
@@ -276,7 +279,7 @@ TEST_F(LogonTest, GroupAWaitsForAllThreeAndAFullDownloadRunsToTheEnd) {
   EXPECT_EQ(listener_.events.back(), "all in");
   EXPECT_EQ(listener_.last_key, "#:LogStatusAllDone");
   EXPECT_EQ(listener_.last_percent, 100);
-  EXPECT_FALSE(clock_.is_running(platform::kTimerDownloadWatchdog));
+  EXPECT_FALSE(download_.is_running(DownloadController::kWatchdogTimer));
 }
 
 TEST_F(LogonTest, EveryBatchRestartsTheWatchdogAndEmptyTablesSkipTheirSteps) {

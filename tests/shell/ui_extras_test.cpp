@@ -57,7 +57,7 @@ class UiExtrasTest : public QObject {
  private:
   platform::RecordingNotifier notifier_;
   platform::FakeUiPoster poster_;
-  std::unique_ptr<shell::Language> language_;
+  std::unique_ptr<texts::Language> language_;
   std::unique_ptr<platform::MemorySettingsStore> store_;
   std::unique_ptr<link::Trace> trace_;
   std::unique_ptr<TraceWindows> windows_;
@@ -81,9 +81,8 @@ class UiExtrasTest : public QObject {
 
  private slots:
   void initTestCase() {
-    language_ = std::make_unique<shell::Language>(
-        notifier_, poster_,
-        shell::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
+    language_ = std::make_unique<texts::Language>(
+        texts::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
   }
 
   void init() {

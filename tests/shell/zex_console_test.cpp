@@ -11,6 +11,7 @@
 #include "link/dispatcher.h"
 #include "link/key_string.h"
 #include "link/message_builder.h"
+#include "platform/deferred_notifier.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/recording_notifier.h"
@@ -63,14 +64,14 @@ class ZexConsoleTest : public ::testing::Test {
   ZexConsoleTest()
       : trace_(poster_),
         builder_(sender_, trace_),
-        language_(notifier_, poster_,
-                  Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"}),
+        language_(texts::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"}),
         stations_(status::TableServices{builder_, trace_, clock_, notifier_}),
         trunks_(status::TableServices{builder_, trace_, clock_, notifier_}, stations_),
         attendant_(builder_, trace_),
-        console_(clock_, builder_, trace_, language_, stations_, trunks_, attendant_, view_),
+        console_(clock_, builder_, trace_, language_, notices_, stations_, trunks_, attendant_,
+                 view_),
         dispatcher_(console_, trace_) {
-    language_.set_mode(kModeSymbol);
+    language_.set_mode(texts::kModeSymbol);
     console_.attach(dispatcher_);
   }
 
@@ -126,10 +127,11 @@ class ZexConsoleTest : public ::testing::Test {
   platform::FakeClock clock_;
   platform::FakeUiPoster poster_;
   platform::RecordingNotifier notifier_;
+  platform::DeferredNotifier notices_{notifier_, poster_};
   link::Trace trace_;
   Sender sender_;
   link::MessageBuilder builder_;
-  Language language_;
+  texts::Language language_;
   View view_;
   status::StationTable stations_;
   status::TrunkTable trunks_;
@@ -186,6 +188,8 @@ TEST_F(ZexConsoleTest, LogOffCleansUpAfter300MsAndShowsWhy) {
   EXPECT_TRUE(notifier_.boxes.empty());
   clock_.advance(1);
   EXPECT_EQ(console_.phase(), Phase::kLoggedOff);
+  EXPECT_TRUE(notifier_.boxes.empty());  // posted, not shown inside the timer
+  poster_.drain();
   ASSERT_EQ(notifier_.boxes.size(), 1u);
   EXPECT_EQ(notifier_.boxes[0].text, "#:log_off_by_zex");
   EXPECT_EQ(notifier_.boxes[0].caption, "#:log_info");

@@ -19,8 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "link/dispatcher.h"
-#include "link/message_builder.h"
 #include "link/packet_link.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
@@ -30,13 +28,8 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
-#include "programming/attendant_query.h"
-#include "shell/text_table.h"
-#include "shell/zex_console.h"
-#include "status/station_database.h"
-#include "status/station_table.h"
-#include "status/trunk_database.h"
-#include "status/trunk_table.h"
+#include "shell/session.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -94,15 +87,12 @@ class StdoutSink final : public link::TraceSink {
   }
 };
 
-class Receiver final : public link::LinkReceiver {
+// Without --logon the monitor only watches the line: payloads are printed
+// in hex instead of being dispatched.
+class RawReceiver final : public link::LinkReceiver {
  public:
-  explicit Receiver(link::Trace& trace) : trace_(trace) {}
-  void set_dispatcher(link::Dispatcher* d) { dispatcher_ = d; }
+  explicit RawReceiver(link::Trace& trace) : trace_(trace) {}
   void on_link_packet(std::vector<std::uint8_t> payload) override {
-    if (dispatcher_) {
-      dispatcher_->dispatch(payload);
-      return;
-    }
     std::string hex;
     char b[4];
     for (std::uint8_t c : payload) {
@@ -118,58 +108,49 @@ class Receiver final : public link::LinkReceiver {
 
  private:
   link::Trace& trace_;
-  link::Dispatcher* dispatcher_ = nullptr;
 };
 
 // The session as the monitor shows it: progress and rings as trace lines;
 // the windows it would open or close do not exist here.
-class MonitorView final : public shell::ConsoleView {
+class MonitorView final : public shell::SessionObserver {
  public:
-  MonitorView(link::Trace& trace, shell::Language& language, QCoreApplication& app)
+  MonitorView(link::Trace& trace, texts::Language& language, QCoreApplication& app)
       : trace_(trace), language_(language), app_(app) {}
-  void open_progress() override {
+  void download_started() override {
     started_ = std::chrono::steady_clock::now();
     trace_.trace_general("Download started");
   }
-  void close_progress() override {}
   // One line when the step changes and one every tenth of the way.
-  void progress(const std::string& text_key, int percent) override {
-    const std::string text = text_key.empty() ? text_ : shell::TextTable(language_).tr(text_key);
+  void download_progress(const std::string& text_key, int percent) override {
+    const std::string text = text_key.empty() ? text_ : texts::TextTable(language_).tr(text_key);
     if (percent < 0) percent = percent_;
     if (text == text_ && percent / 10 == percent_ / 10) return;
     text_ = text;
     percent_ = percent;
     trace_.trace(link::kTraceGeneral, "Progress: %s %d%%", text_.c_str(), percent);
   }
-  void clear_status_display() override {}
-  void close_data_windows() override {}
   // The download is complete: how long it took, for the technician and
   // for the download benchmark.
-  void reopen_data_windows() override {
+  void download_completed() override {
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - started_)
                         .count() /
                     1000.0;
     trace_.trace(link::kTraceGeneral, "Download complete in %.1f ms", ms);
   }
-  void bring_to_front() override {}
-  void own_station_changed() override {}
   void ring(const link::RingEvent& e) override {
     trace_.trace(link::kTraceGeneral, "Ring %s %d %s%s",
                  e.kind == link::RingEvent::kIntercom ? "station" : "CO line", e.index,
                  e.start ? "start " : "stop ", e.digits.c_str());
   }
-  bool closing_pending() const override { return closing_; }
-  void finish_closing() override { app_.quit(); }
-  void set_closing() { closing_ = true; }
+  void session_closed() override { app_.quit(); }
 
  private:
   link::Trace& trace_;
-  shell::Language& language_;
+  texts::Language& language_;
   QCoreApplication& app_;
   std::string text_;
   int percent_ = -1;
-  bool closing_ = false;
   std::chrono::steady_clock::time_point started_;
 };
 
@@ -235,60 +216,38 @@ int main(int argc, char** argv) {
   platform::QtTimerService timers;
   platform::QtUiPoster poster;
   ConsoleNotifier notifier;
-  shell::Language language(notifier, poster);
-  language.set_mode(shell::load_language_mode(stored));
+  texts::Language language;
+  language.set_mode(texts::load_language_mode(stored));
+  language.set_failure_reporter([&notifier](const std::string& text, const std::string& caption) {
+    notifier.message_box(text, caption, {platform::Buttons::kOk, platform::Icon::kStop});
+  });
+  platform::SystemClock wall_clock;
 
-  link::Trace trace(poster);
+  // The console's session; without --logon only its link is used.
+  shell::SessionOptions options;
+  options.keep_databases = logon && !no_db;
+  options.database_folder = db_folder.empty() ? "Database" : db_folder;
+  shell::Session session(
+      shell::SessionServices{store, timers, poster, notifier, wall_clock, language}, options);
+  link::Trace& trace = session.trace();
   StdoutSink sink;
   trace.attach(&sink);
   trace.dump_sent = dump;
   trace.dump_received = dump;
-
-  link::PacketLink packet_link(store, timers, poster, notifier);
-  Receiver receiver(trace);
-  packet_link.set_receiver(&receiver);
-  packet_link.initialise();
-
-  // The console's session, used with --logon.
-  link::MessageBuilder builder(packet_link, trace);
-  platform::SystemClock wall_clock;
-  const status::Translator translate = [&language](std::string_view key) {
-    return shell::TextTable(language).tr(key);
-  };
-  status::StationTable stations(
-      status::TableServices{builder, trace, wall_clock, notifier, translate});
-  status::TrunkTable trunks(status::TableServices{builder, trace, wall_clock, notifier, translate},
-                            stations);
-  stations.set_trunk_table(&trunks);
-  programming::AttendantFeatureQuery attendant(builder, trace);
+  link::PacketLink& packet_link = session.packet_link();
+  RawReceiver raw(trace);
+  if (!logon) packet_link.set_receiver(&raw);
   MonitorView view(trace, language, app);
-  shell::ZexConsole console(timers, builder, trace, language, stations, trunks, attendant, view);
-  link::Dispatcher dispatcher(console, trace);
-  console.attach(dispatcher);
-  std::unique_ptr<status::StationDatabase> station_db;
-  std::unique_ptr<status::TrunkDatabase> trunk_db;
-  if (logon) receiver.set_dispatcher(&dispatcher);
-  if (no_db) {
-    stations.set_without_database();
-    trunks.set_without_database();
-  }
-  if (logon && !no_db) {
-    if (db_folder.empty()) db_folder = "Database";
-    std::error_code ec;
-    std::filesystem::create_directories(db_folder, ec);
-    station_db = std::make_unique<status::StationDatabase>(db_folder, timers, notifier, translate);
-    trunk_db = std::make_unique<status::TrunkDatabase>(db_folder, timers, notifier, translate);
-    if (!station_db->create_if_missing() || !trunk_db->create_if_missing()) {
-      std::fprintf(stderr, "orvel-monitor: the databases in %s cannot be opened or created\n",
-                   db_folder.c_str());
-      return 1;
-    }
-    stations.set_database(station_db.get());
-    trunks.set_database(trunk_db.get());
+  session.add_observer(&view);
+
+  if (!session.initialise()) {
+    std::fprintf(stderr, "orvel-monitor: the databases in %s cannot be opened or created\n",
+                 options.database_folder.c_str());
+    return 1;
   }
   if (!packet_link.open(link::PacketLink::kMainPort)) {
     const link::PortError failure = packet_link.main_port().last_failure();
-    shell::TextTable table(language);
+    texts::TextTable table(language);
     std::fprintf(stderr, "orvel-monitor: %s\n", failure.text(table.tr(failure.key)).c_str());
     return 1;
   }
@@ -303,7 +262,7 @@ int main(int argc, char** argv) {
     packet_link.send_echo_request(reinterpret_cast<const std::uint8_t*>(echo.data()), echo.size());
   }
 
-  if (logon) builder.log_command();
+  if (logon) session.builder().log_command();
 
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
@@ -312,21 +271,18 @@ int main(int argc, char** argv) {
   QObject::connect(&stop_check, &QTimer::timeout, [&] {
     if (!g_stop || stopping) return;
     stopping = true;
-    if (!console.is_logged_on()) {
+    if (session.request_close()) {
       app.quit();
       return;
     }
-    // Log off first; the log-off clean-up ends the program once the ZEX has
+    // The session logs off first and ends the program once the ZEX has
     // answered or its time is up. A last guard for a console that never
     // gets there.
-    view.set_closing();
-    builder.log_off_req();
     QTimer::singleShot(5000, &app, &QCoreApplication::quit);
   });
   stop_check.start(50);
   app.exec();
-  if (station_db) station_db->flush();
-  if (trunk_db) trunk_db->flush();
-  packet_link.close(link::PacketLink::kMainPort);
+  session.remove_observer(&view);
+  session.shut_down();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "platform/posix/posix_serial_device.h"
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 namespace orvel::link {
 namespace {
@@ -126,10 +126,10 @@ PortSettings PortSettingsDialog::chosen() const {
 }
 
 bool run_port_settings_dialog(QWidget* parent, SerialPort& port, platform::SettingsStore& store,
-                              shell::Language& language) {
+                              texts::Language& language) {
   PortSettingsDialog dialog(PortSettings::load(store, port.section()), port.is_open(),
                             platform::list_serial_devices(), parent);
-  shell::translate_dialog(shell::TextTable(language), &dialog);
+  texts::translate_dialog(texts::TextTable(language), &dialog);
   if (dialog.exec() != QDialog::Accepted) return true;
   dialog.chosen().store(store, port.section());
   return port.is_open() ? port.apply_settings() : true;

@@ -7,7 +7,7 @@
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "platform/settings_store.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +47,6 @@ class PortSettingsDialog final : public QDialog {
 // confirmed, the port is open and the device refused the new settings (the
 // caller then shows the setting failure message); Cancel changes nothing.
 bool run_port_settings_dialog(QWidget* parent, SerialPort& port, platform::SettingsStore& store,
-                              shell::Language& language);
+                              texts::Language& language);
 
 }  // namespace orvel::link

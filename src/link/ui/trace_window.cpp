@@ -10,7 +10,7 @@
 #include "settings/settings.h"
 #include "settings/ui/qt_settings_values.h"
 #include "settings/window_placement.h"
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 namespace orvel::link {
 namespace {
@@ -74,7 +74,7 @@ void CTraceFrame::closeEvent(QCloseEvent* event) {
 
 // --- TraceWindows ---
 
-TraceWindows::TraceWindows(Trace& trace, platform::SettingsStore& store, shell::Language& language,
+TraceWindows::TraceWindows(Trace& trace, platform::SettingsStore& store, texts::Language& language,
                            QObject* parent)
     : QObject(parent), trace_(trace), store_(store), language_(language) {}
 
@@ -149,10 +149,10 @@ void TraceWindows::forget(CTraceFrame* frame) {
 }
 
 bool TraceWindows::choose_font(QWidget* parent) {
-  shell::TextTable table(language_);
+  texts::TextTable table(language_);
   bool ok = false;
   const QFont chosen =
-      QFontDialog::getFont(&ok, font(), parent, shell::qtr(table, "#:trace_font_title"));
+      QFontDialog::getFont(&ok, font(), parent, texts::qtr(table, "#:trace_font_title"));
   if (ok) apply_font(chosen);
   return ok;
 }

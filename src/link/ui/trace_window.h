@@ -14,7 +14,7 @@
 
 #include "link/trace.h"
 #include "platform/settings_store.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 class QMdiArea;
 
@@ -74,7 +74,7 @@ class TraceWindows final : public QObject {
   static constexpr const char* kFontName = "Font";
 
   // `trace`, `store` and `language` must outlive the manager.
-  TraceWindows(Trace& trace, platform::SettingsStore& store, shell::Language& language,
+  TraceWindows(Trace& trace, platform::SettingsStore& store, texts::Language& language,
                QObject* parent = nullptr);
   ~TraceWindows() override;
 
@@ -121,7 +121,7 @@ class TraceWindows final : public QObject {
 
   Trace& trace_;
   platform::SettingsStore& store_;
-  shell::Language& language_;
+  texts::Language& language_;
   Fanout fanout_{*this};
   std::vector<QPointer<CTraceFrame>> frames_;
   std::optional<QFont> font_;  // kept while a window is open

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 namespace orvel::shell {
 
@@ -22,9 +22,9 @@ CLanguageDialog::CLanguageDialog(int mode, QWidget* parent) : QDialog(parent) {
   auto* group = new QButtonGroup(this);
   for (QRadioButton* b : {local_, english_, symbol_}) group->addButton(b);
   switch (mode) {
-    case kModeLanguage2: local_->setChecked(true); break;
-    case kModeLanguage1: english_->setChecked(true); break;
-    case kModeSymbol: symbol_->setChecked(true); break;
+    case texts::kModeLanguage2: local_->setChecked(true); break;
+    case texts::kModeLanguage1: english_->setChecked(true); break;
+    case texts::kModeSymbol: symbol_->setChecked(true); break;
     default: break;  // forced symbol mode: no choice made yet
   }
   auto* buttons = new QDialogButtonBox;
@@ -43,9 +43,9 @@ CLanguageDialog::CLanguageDialog(int mode, QWidget* parent) : QDialog(parent) {
 }
 
 int CLanguageDialog::chosen_mode() const {
-  if (local_->isChecked()) return kModeLanguage2;
-  if (english_->isChecked()) return kModeLanguage1;
-  if (symbol_->isChecked()) return kModeSymbol;
+  if (local_->isChecked()) return texts::kModeLanguage2;
+  if (english_->isChecked()) return texts::kModeLanguage1;
+  if (symbol_->isChecked()) return texts::kModeSymbol;
   return -1;
 }
 

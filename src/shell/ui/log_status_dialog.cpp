@@ -8,11 +8,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 namespace orvel::shell {
 
-CLogStatusDialog::CLogStatusDialog(Language& language, QWidget* parent)
+CLogStatusDialog::CLogStatusDialog(texts::Language& language, QWidget* parent)
     : QDialog(parent), language_(language) {
   setObjectName(QStringLiteral("LogStatusDialog"));
   setModal(false);
@@ -83,15 +83,15 @@ CLogStatusDialog::CLogStatusDialog(Language& language, QWidget* parent)
 }
 
 void CLogStatusDialog::retranslate() {
-  const TextTable table(language_);
-  translate_dialog(table, this);
+  const texts::TextTable table(language_);
+  texts::translate_dialog(table, this);
   text_->setText(QString::fromStdString(table.tr(text_key_)));
 }
 
 void CLogStatusDialog::set_progress(const std::string& text_key, int percent) {
   if (!text_key.empty()) {
     text_key_ = text_key;
-    text_->setText(QString::fromStdString(TextTable(language_).tr(text_key_)));
+    text_->setText(QString::fromStdString(texts::TextTable(language_).tr(text_key_)));
   }
   if (percent >= 0) bar_->setValue(std::min(percent, 100));
 }

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string>
 
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 class QLabel;
 class QProgressBar;
@@ -20,7 +20,7 @@ class CLogStatusDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CLogStatusDialog(Language& language, QWidget* parent = nullptr);
+  explicit CLogStatusDialog(texts::Language& language, QWidget* parent = nullptr);
 
   // A message key (empty: the text stays) and a percentage (negative: the
   // bar stays).
@@ -36,7 +36,7 @@ class CLogStatusDialog final : public QDialog {
   void logOffRequested();
 
  private:
-  Language& language_;
+  texts::Language& language_;
   std::string text_key_ = "#:LogStatusSysInfo";
   QPushButton* log_off_;
   QLabel* text_;

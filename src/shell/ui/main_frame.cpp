@@ -24,58 +24,30 @@
 
 #include "link/key_string.h"
 #include "link/ui/port_settings_dialog.h"
-#include "platform/timer_ids.h"
 #include "settings/ui/qt_settings_values.h"
 #include "shell/help_location.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/language_dialog.h"
 #include "shell/ui/log_status_dialog.h"
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 namespace orvel::shell {
 namespace {
 
 constexpr platform::BoxStyle kExclamation{platform::Buttons::kOk, platform::Icon::kExclamation};
-constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
-constexpr platform::BoxStyle kYesNoQuestion{platform::Buttons::kYesNo,
-                                            platform::Icon::kQuestion};
-
-// The main-window timers that closing stops (frame time-out to the speed-bin
-// synchronisation and the spare ids up to 17).
-constexpr int kLastFrameTimer = 17;
-
-status::Translator translator(Language& language) {
-  return [&language](std::string_view key) { return TextTable(language).tr(key); };
-}
 
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(FrameServices services, FrameOptions options, QWidget* parent)
+CMainFrame::CMainFrame(Session& session, FrameOptions options, QWidget* parent)
     : QMainWindow(parent),
-      store_(services.store),
-      timers_(services.timers),
-      poster_(services.poster),
-      notifier_(services.notifier),
-      language_(services.language),
-      options_(std::move(options)),
-      trace_(services.poster),
-      link_(services.store, services.timers, services.poster, services.notifier),
-      builder_(link_, trace_),
-      stations_(status::TableServices{builder_, trace_, services.clock, services.notifier,
-                                      translator(services.language), &diagnostics_}),
-      trunks_(status::TableServices{builder_, trace_, services.clock, services.notifier,
-                                    translator(services.language), &diagnostics_},
-              stations_),
-      attendant_(builder_, trace_),
-      console_(services.timers, builder_, trace_, services.language, stations_, trunks_,
-               attendant_, *this),
-      dispatcher_(console_, trace_) {
+      session_(session),
+      store_(session.store()),
+      notifier_(session.notifier()),
+      language_(session.language()),
+      options_(std::move(options)) {
   setObjectName(QStringLiteral("MainFrame"));
-  stations_.set_trunk_table(&trunks_);
-  console_.attach(dispatcher_);
-  link_.set_receiver(this);
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -92,6 +64,7 @@ CMainFrame::CMainFrame(FrameServices services, FrameOptions options, QWidget* pa
 
   resize(1024, 768);
   retranslate();
+  session_.add_observer(this);
   update_commands();
 }
 
@@ -99,10 +72,7 @@ CMainFrame::~CMainFrame() {
   // The bars and windows below are destroyed by QWidget's destructor, after
   // this one: their signals must not reach a CMainFrame that is gone.
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
-  // No reader thread may deliver into a half-destroyed window.
-  link_.set_receiver(nullptr);
-  link_.close(link::PacketLink::kSubPort);
-  link_.close(link::PacketLink::kMainPort);
+  session_.remove_observer(this);
 }
 
 // ---- construction of the bars and menus ----
@@ -207,47 +177,6 @@ void CMainFrame::build_lcd_bar() {
 
 // ---- start-up ----
 
-void CMainFrame::initialise() {
-  link_.initialise();
-  open_databases();
-}
-
-void CMainFrame::open_databases() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  database_folder_ = options_.database_folder.empty()
-                         ? (fs::current_path(ec) / "Database").string()
-                         : options_.database_folder;
-  fs::create_directories(database_folder_, ec);
-  if (!fs::is_directory(database_folder_, ec)) {
-    // The database windows stay unavailable; the live tables still work.
-    stations_.set_without_database();
-    trunks_.set_without_database();
-    return;
-  }
-  const status::Translator translate = translator(language_);
-  station_db_ =
-      std::make_unique<status::StationDatabase>(database_folder_, timers_, notifier_, translate);
-  if (!station_db_->create_if_missing()) {
-    TextTable(language_).message_box(status::StationDatabase::kCannotCreateKey,
-                                     status::kDatabaseErrorCaption, kStop);
-    station_db_.reset();
-    stations_.set_without_database();
-  } else {
-    stations_.set_database(station_db_.get());
-  }
-  trunk_db_ =
-      std::make_unique<status::TrunkDatabase>(database_folder_, timers_, notifier_, translate);
-  if (!trunk_db_->create_if_missing()) {
-    TextTable(language_).message_box(status::TrunkDatabase::kCannotCreateKey,
-                                     status::kDatabaseErrorCaption, kStop);
-    trunk_db_.reset();
-    trunks_.set_without_database();
-  } else {
-    trunks_.set_database(trunk_db_.get());
-  }
-}
-
 void CMainFrame::show_with_saved_placement() {
   settings::WidgetPlacement placement(this);
   const auto result = settings::restore_placement(store_, kPlacementSection, placement, true);
@@ -261,25 +190,25 @@ void CMainFrame::show_with_saved_placement() {
 // ---- language ----
 
 void CMainFrame::retranslate() {
-  const TextTable table(language_);
+  const texts::TextTable table(language_);
   update_title();
-  translate_menu(table, menuBar());
-  toolbar_->setWindowTitle(qtr(table, "#:toolbar_title"));
-  lcd_dock_->setWindowTitle(qtr(table, "#:lcd_screen_title"));
+  texts::translate_menu(table, menuBar());
+  toolbar_->setWindowTitle(texts::qtr(table, "#:toolbar_title"));
+  lcd_dock_->setWindowTitle(texts::qtr(table, "#:lcd_screen_title"));
   const char* line_keys[] = {"#:lcd_line1", "#:lcd_line2", "#:lcd_line3"};
   for (std::size_t i = 0; i < lcd_lines_.size(); ++i) {
-    lcd_lines_[i]->setAccessibleName(qtr(table, line_keys[i]));
+    lcd_lines_[i]->setAccessibleName(texts::qtr(table, line_keys[i]));
   }
   if (progress_) progress_->retranslate();
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) translate_window(table, sub);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) texts::translate_window(table, sub);
   update_commands();
   emit languageChanged();
 }
 
 void CMainFrame::apply_language(int mode) {
-  if (mode < kModeSymbol || mode > kModeLanguage2) return;
+  if (mode < texts::kModeSymbol || mode > texts::kModeLanguage2) return;
   language_.set_mode(mode);
-  store_language_mode(store_, mode);
+  texts::store_language_mode(store_, mode);
   retranslate();
 }
 
@@ -291,23 +220,23 @@ void CMainFrame::show_language_dialog() {
 }
 
 void CMainFrame::post_title_update() {
-  poster_.post([this, alive = std::weak_ptr<int>(alive_)] {
+  session_.poster().post([this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.lock()) update_title();
   });
 }
 
 void CMainFrame::update_title() {
-  setWindowTitle(qtr(TextTable(language_), "#:main_window_WINTITLE"));
+  setWindowTitle(texts::qtr(texts::TextTable(language_), "#:main_window_WINTITLE"));
 }
 
 // ---- enabling ----
 
 FrameState CMainFrame::frame_state() const {
   FrameState s;
-  s.logged_on = console_.is_logged_on();
-  s.main_open = link_.is_open(link::PacketLink::kMainPort);
-  s.sub_open = link_.is_open(link::PacketLink::kSubPort);
-  s.can_program = link::can_program(console_);
+  s.logged_on = session_.is_logged_on();
+  s.main_open = session_.main_open();
+  s.sub_open = session_.sub_open();
+  s.can_program = session_.can_program();
   s.toolbar_visible = !toolbar_->isHidden();
   s.statusbar_visible = !statusBar()->isHidden();
   s.lcd_visible = !lcd_dock_->isHidden();
@@ -328,13 +257,13 @@ void CMainFrame::update_commands() {
     actions_[c]->setEnabled(cs.enabled);
     if (actions_[c]->isCheckable()) actions_[c]->setChecked(cs.checked);
   }
-  const TextTable table(language_);
-  panes_[0]->setText(qtr(table, s.logged_on ? "#:sb_logged_on" : "#:sb_logged_off"));
-  panes_[1]->setText(qtr(table, s.main_open ? "#:sb_main_port_open" : "#:sb_main_port_closed"));
-  panes_[2]->setText(qtr(table, s.sub_open ? "#:sb_sub_port_open" : "#:sb_sub_port_closed"));
-  const int own = console_.own_station();
+  const texts::TextTable table(language_);
+  panes_[0]->setText(texts::qtr(table, s.logged_on ? "#:sb_logged_on" : "#:sb_logged_off"));
+  panes_[1]->setText(texts::qtr(table, s.main_open ? "#:sb_main_port_open" : "#:sb_main_port_closed"));
+  panes_[2]->setText(texts::qtr(table, s.sub_open ? "#:sb_sub_port_open" : "#:sb_sub_port_closed"));
+  const int own = session_.console().own_station();
   panes_[3]->setText(own >= 0 && s.logged_on
-                         ? qtr(table, "#:sb_own_station").arg(own, 3, 10, QLatin1Char('0'))
+                         ? texts::qtr(table, "#:sb_own_station").arg(own, 3, 10, QLatin1Char('0'))
                          : QString());
   panes_[3]->setVisible(!panes_[3]->text().isEmpty());
 }
@@ -391,14 +320,14 @@ void CMainFrame::run_command(Command command) {
       } else {
         // Until the keyset has seen the display's formats, the date item
         // asks the ZEX to show date and time.
-        builder_.sctl_lcd_daytime();
+        session_.date_format_default();
       }
       break;
     case Command::kTimeFormat:
       if (auto& h = handlers_[static_cast<int>(command)]) {
         h();
       } else {
-        builder_.send_key_string("T*6");
+        session_.time_format_default();
       }
       break;
     case Command::kLanguage: show_language_dialog(); break;
@@ -417,85 +346,39 @@ void CMainFrame::run_command(Command command) {
   update_commands();
 }
 
-void CMainFrame::show_port_failure(const char* text_key, const link::PortError& error) {
-  const TextTable table(language_);
-  std::string text = table.tr(text_key);
-  if (error.failed()) text += "\n\n" + error.text(table.tr(error.key));
-  notifier_.message_box(text, table.tr("#:comport_info"), kExclamation);
-}
+bool CMainFrame::connect_main() { return session_.connect_main(); }
 
-bool CMainFrame::connect_main() {
-  if (link_.is_open(link::PacketLink::kMainPort)) return true;
-  const bool opened = link_.open(link::PacketLink::kMainPort);
-  update_commands();
-  if (!opened) {
-    show_port_failure("#:comport_connect_fail", link_.main_port().last_failure());
-    return false;
-  }
-  const std::string note = link_.main_port().last_note();
-  if (!note.empty()) trace_.trace_text(link::kTraceGeneral, note);
-  return true;
-}
+bool CMainFrame::connect_sub() { return session_.connect_sub(); }
 
-bool CMainFrame::connect_sub() {
-  if (!connect_main()) return false;
-  if (link_.is_open(link::PacketLink::kSubPort)) return true;
-  const bool opened = link_.open(link::PacketLink::kSubPort);
-  update_commands();
-  if (!opened) {
-    show_port_failure("#:comport_connect_fail", link_.sub_port().last_failure());
-    return false;
-  }
-  return true;
-}
+void CMainFrame::disconnect_main() { session_.disconnect_main(); }
 
-void CMainFrame::disconnect_main() {
-  if (!link_.is_open(link::PacketLink::kMainPort)) return;
-  // Without a line there is no session: logged off at once, without a
-  // message (the clean-up follows 300 ms later).
-  console_.supervisor().set_log_state(0, "");
-  link_.close(link::PacketLink::kMainPort);
-  link_.close(link::PacketLink::kSubPort);
-  update_commands();
-}
-
-void CMainFrame::disconnect_sub() {
-  link_.close(link::PacketLink::kSubPort);
-  update_commands();
-}
+void CMainFrame::disconnect_sub() { session_.disconnect_sub(); }
 
 void CMainFrame::main_port_settings() {
-  if (!link::run_port_settings_dialog(this, link_.main_port(), store_, language_)) {
-    show_port_failure("#:comport_setting_fail", link_.main_port().last_failure());
+  link::PacketLink& link = session_.packet_link();
+  if (!link::run_port_settings_dialog(this, link.main_port(), store_, language_)) {
+    session_.report_port_failure("#:comport_setting_fail", link.main_port().last_failure());
   }
   update_commands();
 }
 
 void CMainFrame::sub_port_settings() {
-  if (!link::run_port_settings_dialog(this, link_.sub_port(), store_, language_)) {
-    show_port_failure("#:comport_setting_fail", link_.sub_port().last_failure());
+  link::PacketLink& link = session_.packet_link();
+  if (!link::run_port_settings_dialog(this, link.sub_port(), store_, language_)) {
+    session_.report_port_failure("#:comport_setting_fail", link.sub_port().last_failure());
   }
   update_commands();
 }
 
 void CMainFrame::log_on() {
-  if (console_.is_logged_on()) return;
+  if (session_.is_logged_on()) return;
   // The child windows' default places follow the area they open in.
   default_rects_ =
       settings::DefaultRects::from_client(settings::from_qrect(mdi_->viewport()->rect()));
-  if (!connect_main()) return;
-  builder_.log_command();
-  update_commands();
+  session_.log_on();
 }
 
-void CMainFrame::log_off() {
-  if (!console_.is_logged_on()) return;
-  if (TextTable(language_).message_box("#:Exit_to_logoff", "#:log_info", kYesNoQuestion) !=
-      platform::Answer::kYes) {
-    return;
-  }
-  builder_.log_off_req();
-}
+void CMainFrame::log_off() { session_.log_off(); }
 
 void CMainFrame::arrange_icons() {
   // Minimised child windows in a row along the bottom of the area.
@@ -509,14 +392,14 @@ void CMainFrame::arrange_icons() {
 }
 
 void CMainFrame::show_about() {
-  const TextTable table(language_);
-  const QString text = qtr(table, "#:about_orvel_text")
+  const texts::TextTable table(language_);
+  const QString text = texts::qtr(table, "#:about_orvel_text")
                            .arg(QApplication::applicationVersion().isEmpty()
                                     ? QStringLiteral("0.1")
                                     : QApplication::applicationVersion());
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("AboutBox"));
-  box.setWindowTitle(qtr(table, "#:about_orvel_title"));
+  box.setWindowTitle(texts::qtr(table, "#:about_orvel_title"));
   box.setIconPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
@@ -531,11 +414,11 @@ void CMainFrame::show_help() {
     return;
   }
   const std::string system_dir =
-      options_.data_dir.empty() ? default_system_dir() : options_.data_dir;
+      options_.data_dir.empty() ? texts::default_system_dir() : options_.data_dir;
   std::error_code ec;
   const std::string cwd = std::filesystem::current_path(ec).string();
   const std::string index = find_help_index(cwd, system_dir);
-  const TextTable table(language_);
+  const texts::TextTable table(language_);
   if (index.empty()) {
     std::string text = table.tr("#:help_not_found");
     for (const std::string& folder : help_folders(cwd, system_dir)) text += "\n" + folder;
@@ -543,7 +426,7 @@ void CMainFrame::show_help() {
     return;
   }
   auto* help = new CHelpWindow(qstr(index));
-  help->setWindowTitle(qtr(table, "#:help_WINTITLE"));
+  help->setWindowTitle(texts::qtr(table, "#:help_WINTITLE"));
   help_ = help;
   help->show();
 }
@@ -571,77 +454,49 @@ QString CMainFrame::lcd_line(int line) const {
                                                                   : QString();
 }
 
-// ---- deliveries of the link ----
+// ---- SessionObserver ----
 
-void CMainFrame::on_link_packet(std::vector<std::uint8_t> payload) {
-  dispatcher_.dispatch(payload);
-  // A refused log-off (the wait ended, still logged on) cancels a pending
-  // close: the window must not vanish at some later, unrelated log-off.
-  if (closing_pending_ && console_.is_logged_on() &&
-      !timers_.is_running(platform::kTimerLogoffWait)) {
-    closing_pending_ = false;
-  }
-  update_commands();
-}
-
-void CMainFrame::on_echo_reply(std::vector<std::uint8_t> payload) {
-  trace_.trace_text(link::kTraceGeneral,
-                    "Echo reply: " + std::string(payload.begin(), payload.end()));
+void CMainFrame::echo_reply(const std::vector<std::uint8_t>& payload) {
   emit echoReplyReceived(
       QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<int>(payload.size())));
 }
 
-// ---- ConsoleView ----
-
-void CMainFrame::open_progress() {
+void CMainFrame::download_started() {
   if (!progress_) {
     auto* dialog = new CLogStatusDialog(language_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &CLogStatusDialog::logOffRequested, this, [this] { builder_.log_off_req(); });
+    connect(dialog, &CLogStatusDialog::logOffRequested, this,
+            [this] { session_.builder().log_off_req(); });
     progress_ = dialog;
   }
   progress_->show();
-  update_commands();
 }
 
-void CMainFrame::close_progress() {
+void CMainFrame::download_ended() {
   if (progress_) progress_->close();
-  update_commands();
 }
 
-void CMainFrame::progress(const std::string& text_key, int percent) {
+void CMainFrame::download_progress(const std::string& text_key, int percent) {
   if (progress_) progress_->set_progress(text_key, percent);
 }
 
-void CMainFrame::clear_status_display() {
+void CMainFrame::status_display_cleared() {
   for (QLineEdit* line : lcd_lines_) line->clear();
-  update_commands();
 }
 
-void CMainFrame::close_data_windows() {
+void CMainFrame::data_windows_closing() {
   for (auto& w : windows_) {
     if (w) w->close();
   }
   for (QLineEdit* line : lcd_lines_) line->clear();
-  update_commands();
 }
 
-void CMainFrame::reopen_data_windows() {
-  update_commands();
-  emit downloadCompleted();
-}
-
-void CMainFrame::bring_to_front() { notifier_.bring_to_front(); }
+void CMainFrame::download_completed() { emit downloadCompleted(); }
 
 void CMainFrame::own_station_changed() { post_title_update(); }
 
-void CMainFrame::ring(const link::RingEvent&) {
-  // The call queue shows rings; until it exists there is nothing to show.
-}
-
-void CMainFrame::finish_closing() {
+void CMainFrame::session_closed() {
   finishing_ = true;
-  closing_pending_ = false;
   close();
 }
 
@@ -658,13 +513,9 @@ bool CMainFrame::end_open_dialogs() {
 // ---- closing ----
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (!finishing_ && console_.is_logged_on()) {
-    // Log off first; the log-off clean-up closes the window once the ZEX has
-    // answered or its time is up.
-    if (!closing_pending_) {
-      closing_pending_ = true;
-      builder_.log_off_req();
-    }
+  // Logged on, the session logs off first and tells session_closed() once
+  // the ZEX has answered or its time is up.
+  if (!finishing_ && !session_.request_close()) {
     event->ignore();
     return;
   }
@@ -676,11 +527,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::teardown() {
   if (torn_down_) return;
   torn_down_ = true;
-  disconnect_main();
-  link_.close(link::PacketLink::kSubPort);
-  for (int id = platform::kTimerFrameTimeout; id <= kLastFrameTimer; ++id) timers_.kill(id);
-  if (station_db_) station_db_->flush();
-  if (trunk_db_) trunk_db_->flush();
+  session_.shut_down();
   if (help_) help_->close();
   if (test_sheet_) test_sheet_->close();
   settings::WidgetPlacement placement(this);

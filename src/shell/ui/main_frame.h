@@ -8,26 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "link/dispatcher.h"
-#include "link/message_builder.h"
-#include "link/packet_link.h"
-#include "link/trace.h"
-#include "platform/poster.h"
-#include "platform/settings_store.h"
-#include "platform/timer_service.h"
-#include "platform/user_notifier.h"
-#include "platform/wall_clock.h"
-#include "programming/attendant_query.h"
 #include "settings/window_placement.h"
 #include "shell/dialog_registry.h"
 #include "shell/frame_commands.h"
+#include "shell/session.h"
 #include "shell/ui/log_status_dialog.h"
-#include "shell/text_table.h"
-#include "shell/zex_console.h"
-#include "status/station_database.h"
-#include "status/station_table.h"
-#include "status/trunk_database.h"
-#include "status/trunk_table.h"
+#include "texts/text_table.h"
 
 class QAction;
 class QDialog;
@@ -41,22 +27,7 @@ class QToolBar;
 
 namespace orvel::shell {
 
-
-// The services the main window works with; all must outlive it. The program
-// passes the Qt ones, tests their fakes.
-struct FrameServices {
-  platform::SettingsStore& store;
-  platform::TimerService& timers;
-  platform::UiPoster& poster;
-  platform::UserNotifier& notifier;
-  const platform::WallClock& clock;
-  Language& language;
-};
-
 struct FrameOptions {
-  // The folder of the databases; created when missing. Empty: "Database"
-  // in the current directory.
-  std::string database_folder;
   // The system-wide data folder (the language file's second place), where
   // the user guide is looked for after the current directory. Empty: the
   // one the language file uses.
@@ -64,26 +35,17 @@ struct FrameOptions {
 };
 
 // The console's main window: menus, toolbar, status bar and the LCD screen
-// bar around the area of the child windows. It owns the link to the ZEX
-// (both ports), the session (ZexConsole with the station and trunk tables),
-// the databases and the progress dialog, carries out the port and log
-// commands, and closes only after a log-off.
-class CMainFrame final : public QMainWindow,
-                         public ConsoleView,
-                         public link::LinkReceiver {
+// bar around the area of the child windows, and the open-window table. It
+// shows the session it is given (which must outlive it) and passes the menu
+// commands to it; it closes only once the session lets it (after a log-off).
+class CMainFrame final : public QMainWindow, public SessionObserver {
   Q_OBJECT
 
  public:
   static constexpr const char* kPlacementSection = "MainFrame";
 
-  explicit CMainFrame(FrameServices services, FrameOptions options = {},
-                      QWidget* parent = nullptr);
+  explicit CMainFrame(Session& session, FrameOptions options = {}, QWidget* parent = nullptr);
   ~CMainFrame() override;
-
-  // Start-up after construction: the link (decoder, pacing), the database
-  // folder and the databases (created when missing, with a message when
-  // that fails). Nothing is connected.
-  void initialise();
   // Restores the placement saved at the last exit and shows the window, or
   // shows it maximised when none was saved.
   void show_with_saved_placement();
@@ -136,35 +98,21 @@ class CMainFrame final : public QMainWindow,
   CLogStatusDialog* progress_dialog() const { return progress_; }
   const settings::DefaultRects& default_rects() const { return default_rects_; }
 
-  link::PacketLink& packet_link() { return link_; }
-  link::MessageBuilder& builder() { return builder_; }
-  link::Trace& trace() { return trace_; }
-  link::Dispatcher& dispatcher() { return dispatcher_; }
-  ZexConsole& console() { return console_; }
-  status::StationTable& stations() { return stations_; }
-  status::TrunkTable& trunks() { return trunks_; }
+  Session& session() { return session_; }
   DialogRegistry& dialogs() { return dialogs_; }
-  status::DiagnosticOptions& diagnostics() { return diagnostics_; }
-  bool databases_available() const { return station_db_ != nullptr; }
 
-  // ConsoleView.
-  void open_progress() override;
-  void close_progress() override;
-  void progress(const std::string& text_key, int percent) override;
-  void clear_status_display() override;
-  void close_data_windows() override;
-  void reopen_data_windows() override;
-  void bring_to_front() override;
+  // SessionObserver.
+  void session_changed() override { update_commands(); }
+  void download_started() override;
+  void download_ended() override;
+  void download_progress(const std::string& text_key, int percent) override;
+  void status_display_cleared() override;
+  void data_windows_closing() override;
+  void download_completed() override;
   void own_station_changed() override;
-  void ring(const link::RingEvent& event) override;
-  bool closing_pending() const override { return closing_pending_; }
-  void finish_closing() override;
+  void echo_reply(const std::vector<std::uint8_t>& payload) override;
   bool end_open_dialogs() override;
-
-  // LinkReceiver: the link's deliveries, on the user-interface thread in
-  // the order the frames arrived.
-  void on_link_packet(std::vector<std::uint8_t> payload) override;
-  void on_echo_reply(std::vector<std::uint8_t> payload) override;
+  void session_closed() override;
 
  signals:
   // The download after log-on completed: the data windows reopen.
@@ -184,33 +132,16 @@ class CMainFrame final : public QMainWindow,
   void build_tool_bar();
   void build_status_bar();
   void build_lcd_bar();
-  void open_databases();
   void post_title_update();
   void update_title();
-  void show_port_failure(const char* text_key, const link::PortError& error);
   void arrange_icons();
   void teardown();
 
+  Session& session_;
   platform::SettingsStore& store_;
-  platform::TimerService& timers_;
-  platform::UiPoster& poster_;
   platform::UserNotifier& notifier_;
-  Language& language_;
+  texts::Language& language_;
   FrameOptions options_;
-
-  // The session, wired as the headless monitor wires it.
-  status::DiagnosticOptions diagnostics_;  // switched by the developer test sheet
-  link::Trace trace_;
-  link::PacketLink link_;
-  link::MessageBuilder builder_;
-  status::StationTable stations_;
-  status::TrunkTable trunks_;
-  programming::AttendantFeatureQuery attendant_;
-  ZexConsole console_;
-  link::Dispatcher dispatcher_;
-  std::unique_ptr<status::StationDatabase> station_db_;
-  std::unique_ptr<status::TrunkDatabase> trunk_db_;
-  std::string database_folder_;
 
   DialogRegistry dialogs_;
   settings::DefaultRects default_rects_;
@@ -227,7 +158,6 @@ class CMainFrame final : public QMainWindow,
   QPointer<QWidget> help_;
   QPointer<QWidget> test_sheet_;
   std::function<QWidget*(CMainFrame&)> test_sheet_factory_;
-  bool closing_pending_ = false;
   bool finishing_ = false;
   bool torn_down_ = false;
   // Tasks posted to the user-interface thread do nothing once the window

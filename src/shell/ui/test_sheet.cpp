@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 namespace orvel::shell {
 namespace {
@@ -229,14 +229,14 @@ void CTestSheet::done(int result) {
 }
 
 void CTestSheet::retranslate() {
-  TextTable table(s_.language);
-  translate_dialog(table, this);
+  texts::TextTable table(s_.language);
+  texts::translate_dialog(table, this);
   // The kinds of a speed bin, in the order of their kind byte.
   const int kind = std::max(0, bin_kind_->currentIndex());
   bin_kind_->clear();
   for (const char* key :
        {"#:testsheet_kind_plain", "#:testsheet_kind_co_line", "#:testsheet_kind_co_group"}) {
-    bin_kind_->addItem(qtr(table, key));
+    bin_kind_->addItem(texts::qtr(table, key));
   }
   bin_kind_->setCurrentIndex(kind);
 }
@@ -265,8 +265,8 @@ void CTestSheet::toggle_trace() {
 }
 
 void CTestSheet::report_sent(bool sent) {
-  TextTable table(s_.language);
-  result_->setText(qtr(table, sent ? "#:testsheet_sent" : "#:testsheet_not_sent"));
+  texts::TextTable table(s_.language);
+  result_->setText(texts::qtr(table, sent ? "#:testsheet_sent" : "#:testsheet_not_sent"));
 }
 
 void CTestSheet::send_echo() {

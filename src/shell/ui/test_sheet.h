@@ -16,7 +16,7 @@
 #include "link/trace.h"
 #include "link/ui/trace_window.h"
 #include "platform/settings_store.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 #include "status/table_events.h"
 
 class QCheckBox;
@@ -42,7 +42,7 @@ struct TestSheetServices {
   link::MessageBuilder& builder;
   EchoSender send_echo;
   status::DiagnosticOptions& options;
-  Language& language;
+  texts::Language& language;
 };
 
 class CTestSheet final : public QDialog {

@@ -96,7 +96,7 @@ class PortSettingsDialogTest : public QObject {
  private:
   platform::RecordingNotifier notifier_;
   platform::FakeUiPoster poster_;
-  std::unique_ptr<shell::Language> language_;
+  std::unique_ptr<texts::Language> language_;
 
   // Runs the dialog for `port`; `act` sees it open and ends it.
   bool run(SerialPort& port, platform::SettingsStore& store,
@@ -126,9 +126,8 @@ class PortSettingsDialogTest : public QObject {
 
  private slots:
   void initTestCase() {
-    language_ = std::make_unique<shell::Language>(
-        notifier_, poster_,
-        shell::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
+    language_ = std::make_unique<texts::Language>(
+        texts::Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
   }
 
   void stored_values_are_shown_in_table_order_and_cancel_changes_nothing() {
@@ -148,7 +147,7 @@ class PortSettingsDialogTest : public QObject {
     bool checked = false;
     const bool result = run(port, store, [&](PortSettingsDialog& d) {
       QCOMPARE(d.windowTitle(),
-               QString::fromStdString(shell::TextTable(*language_).tr("#:portDlg_title")));
+               QString::fromStdString(texts::TextTable(*language_).tr("#:portDlg_title")));
       QVERIFY(!d.windowTitle().startsWith(QLatin1String("#:")));
       QComboBox* port_list = combo(d, "portCombo");
       QVERIFY(port_list->isEnabled());

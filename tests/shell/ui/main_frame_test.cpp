@@ -54,30 +54,32 @@ struct Console {
   platform::FakeClock clock;
   platform::FakeUiPoster poster;
   platform::RecordingNotifier notifier;
-  shell::Language language{notifier, poster,
-                           shell::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
+  texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
   QTemporaryDir dir;
   test::PtyPair main_line;
   test::PtyPair sub_line;
   SentLines sent;
+  std::unique_ptr<shell::Session> session;
   std::unique_ptr<CMainFrame> frame;
 
   Console() {
     store.write_string(link::kMainPortSection, link::kKeyPortNumber, main_line.slave_path());
     store.write_string(link::kSubPortSection, link::kKeyPortNumber, sub_line.slave_path());
-    shell::FrameOptions options;
+    shell::SessionOptions options;
     options.database_folder = dir.filePath(QStringLiteral("Database")).toStdString();
-    frame = std::make_unique<CMainFrame>(
-        shell::FrameServices{store, clock, poster, notifier, clock, language}, options);
-    frame->initialise();
-    frame->trace().attach(&sent);
+    session = std::make_unique<shell::Session>(
+        shell::SessionServices{store, clock, poster, notifier, clock, language}, options);
+    frame = std::make_unique<CMainFrame>(*session);
+    session->initialise();
+    session->trace().attach(&sent);
   }
   ~Console() {
-    frame->trace().detach(&sent);
+    session->trace().detach(&sent);
     frame.reset();
+    session.reset();
   }
   void receive(const std::vector<std::uint8_t>& payload) {
-    frame->on_link_packet(payload);
+    session->on_link_packet(payload);
     poster.drain();
   }
   void advance(int ms) {
@@ -89,7 +91,7 @@ struct Console {
   void log_on() {
     QVERIFY(frame->connect_main());
     receive(kLogOnAck);
-    QVERIFY(frame->console().is_logged_on());
+    QVERIFY(session->console().is_logged_on());
   }
 };
 
@@ -178,8 +180,8 @@ class MainFrameTest : public QObject {
   void subConnectOpensTheMainPortFirst() {
     Console c;
     c.frame->run_command(Command::kSubConnect);
-    QVERIFY(c.frame->packet_link().is_open(link::PacketLink::kMainPort));
-    QVERIFY(c.frame->packet_link().is_open(link::PacketLink::kSubPort));
+    QVERIFY(c.session->packet_link().is_open(link::PacketLink::kMainPort));
+    QVERIFY(c.session->packet_link().is_open(link::PacketLink::kSubPort));
     QVERIFY(c.notifier.boxes.empty());
   }
 
@@ -187,8 +189,8 @@ class MainFrameTest : public QObject {
     Console c;
     c.store.write_string(link::kMainPortSection, link::kKeyPortNumber, "/dev/orvel-no-such-tty");
     c.frame->run_command(Command::kSubConnect);
-    QVERIFY(!c.frame->packet_link().is_open(link::PacketLink::kMainPort));
-    QVERIFY(!c.frame->packet_link().is_open(link::PacketLink::kSubPort));
+    QVERIFY(!c.session->packet_link().is_open(link::PacketLink::kMainPort));
+    QVERIFY(!c.session->packet_link().is_open(link::PacketLink::kSubPort));
     QCOMPARE(c.notifier.boxes.size(), std::size_t{1});
     const auto& box = c.notifier.boxes.front();
     QCOMPARE(box.caption, std::string("Serial port"));
@@ -203,12 +205,12 @@ class MainFrameTest : public QObject {
     QVERIFY(c.frame->connect_sub());
     QVERIFY(c.frame->progress_dialog() != nullptr);
     c.frame->run_command(Command::kZexDisconnect);
-    QVERIFY(!c.frame->console().is_logged_on());
-    QVERIFY(!c.frame->packet_link().is_open(link::PacketLink::kMainPort));
-    QVERIFY(!c.frame->packet_link().is_open(link::PacketLink::kSubPort));
+    QVERIFY(!c.session->console().is_logged_on());
+    QVERIFY(!c.session->packet_link().is_open(link::PacketLink::kMainPort));
+    QVERIFY(!c.session->packet_link().is_open(link::PacketLink::kSubPort));
     c.advance(shell::ZexConsole::kCleanupMs + 1000);
     QVERIFY(c.notifier.boxes.empty());
-    QCOMPARE(c.frame->console().phase(), shell::Phase::kLoggedOff);
+    QCOMPARE(c.session->console().phase(), shell::Phase::kLoggedOff);
     QVERIFY(c.enabled(Command::kLogOn));
     QCOMPARE(c.sent.count("LOG_OFF_REQ"), 0);
   }
@@ -240,7 +242,7 @@ class MainFrameTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(c.frame.get()));
     c.frame->run_command(Command::kLogOn);
     c.poster.drain();
-    QVERIFY(c.frame->packet_link().is_open(link::PacketLink::kMainPort));
+    QVERIFY(c.session->packet_link().is_open(link::PacketLink::kMainPort));
     QCOMPARE(c.sent.count("LOG_Command"), 1);
     // The default places now follow the area of the child windows: the
     // status window reaches its right edge.
@@ -269,7 +271,7 @@ class MainFrameTest : public QObject {
     c.poster.drain();
     QCOMPARE(c.sent.count("LOG_OFF_REQ"), 1);
     QVERIFY(c.frame->isVisible());
-    QVERIFY(c.frame->closing_pending());
+    QVERIFY(c.session->closing_pending());
 
     int now = 0;
     if (answerAtMs >= 0) {
@@ -280,7 +282,7 @@ class MainFrameTest : public QObject {
     if (closedAtMs < 0) {
       c.advance(5000);
       QVERIFY(c.frame->isVisible());
-      QVERIFY(!c.frame->closing_pending());
+      QVERIFY(!c.session->closing_pending());
       QCOMPARE(closed.count(), 0);
       // A later log-off of any kind leaves the window open.
       c.frame->disconnect_main();
@@ -294,7 +296,7 @@ class MainFrameTest : public QObject {
     c.advance(1);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!c.frame->isVisible());
-    QVERIFY(!c.frame->packet_link().is_open(link::PacketLink::kMainPort));
+    QVERIFY(!c.session->packet_link().is_open(link::PacketLink::kMainPort));
     QVERIFY(c.notifier.boxes.empty());
   }
 
@@ -333,10 +335,10 @@ class MainFrameTest : public QObject {
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Log-on"));
-    c.frame->progress("#:LogStatusStaInfo", 30);
+    c.frame->download_progress("#:LogStatusStaInfo", 30);
     QCOMPARE(dialog->text(), QStringLiteral("Station information"));
     QCOMPARE(dialog->percent(), 30);
-    c.frame->progress("", -1);  // both stay
+    c.frame->download_progress("", -1);  // both stay
     QCOMPARE(dialog->text(), QStringLiteral("Station information"));
     QCOMPARE(dialog->percent(), 30);
     for (const char* name : {"startButton", "skipButton"}) {
@@ -384,9 +386,30 @@ class MainFrameTest : public QObject {
     QCOMPARE(c.frame->progress_dialog()->text(), QStringLiteral("Systeminformationen"));
   }
 
+  void showsItsTranslatedTitleAndKeepsItsPlacement() {
+    Console c;
+    c.language.set_mode(texts::kModeLanguage2);
+    c.frame.reset();
+    {
+      CMainFrame frame(*c.session);
+      QCOMPARE(frame.windowTitle(), QString::fromUtf8("Orvel f\xC3\xBCr ZEX"));
+      frame.show_with_saved_placement();  // first start: maximised
+      QVERIFY(frame.isMaximized());
+      frame.showNormal();
+      frame.setGeometry(40, 50, 640, 480);
+      frame.close();
+    }
+    QCOMPARE(c.store.read_int("MainFrame", "rcNormalPosition.left").value(), 40);
+    QCOMPARE(c.store.read_int("MainFrame", "rcNormalPosition.bottom").value(), 530);
+    CMainFrame again(*c.session);
+    again.show_with_saved_placement();
+    QVERIFY(!again.isMaximized());
+    QCOMPARE(again.geometry(), QRect(40, 50, 640, 480));
+  }
+
   void databasesAreCreatedInTheirFolder() {
     Console c;
-    QVERIFY(c.frame->databases_available());
+    QVERIFY(c.session->databases_available());
     QVERIFY(QFile::exists(c.dir.filePath(QStringLiteral("Database/ExtDB.mdb"))));
     QVERIFY(QFile::exists(c.dir.filePath(QStringLiteral("Database/TrkDB.mdb"))));
     QVERIFY(c.notifier.boxes.empty());

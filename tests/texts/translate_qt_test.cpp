@@ -16,11 +16,10 @@
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
-#include "shell/ui/main_frame.h"
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 using namespace orvel;
-using namespace orvel::shell;
+using namespace orvel::texts;
 
 class TranslateQtTest : public QObject {
   Q_OBJECT
@@ -45,7 +44,7 @@ class TranslateQtTest : public QObject {
            "#:port_label \"Port:\" \"Anschluss:\"\n"
            "#:main_window_WINTITLE \"Orvel for ZEX\" \"Orvel f\xC3\xBCr ZEX\"\n";
     language_ = std::make_unique<Language>(
-        notifier_, poster_, Language::Places{dir_.path().toStdString(), "/nonexistent"});
+        Language::Places{dir_.path().toStdString(), "/nonexistent"});
   }
 
   void menus_translate_recursively_and_again_after_a_language_change() {
@@ -90,29 +89,6 @@ class TranslateQtTest : public QObject {
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(group->title(), QStringLiteral("Abbrechen"));
     QCOMPARE(edit->text(), QStringLiteral("#:ok_btn"));
-  }
-
-  void main_frame_shows_its_translated_title_and_keeps_its_placement() {
-    platform::MemorySettingsStore store;
-    platform::FakeClock clock;
-    const FrameServices services{store,      clock, language_->poster(), language_->notifier(),
-                                 clock,      *language_};
-    language_->set_mode(kModeLanguage2);
-    {
-      CMainFrame frame(services);
-      QCOMPARE(frame.windowTitle(), QString::fromUtf8("Orvel f\xC3\xBCr ZEX"));
-      frame.show_with_saved_placement();  // first start: maximised
-      QVERIFY(frame.isMaximized());
-      frame.showNormal();
-      frame.setGeometry(40, 50, 640, 480);
-      frame.close();
-    }
-    QCOMPARE(store.read_int("MainFrame", "rcNormalPosition.left").value(), 40);
-    QCOMPARE(store.read_int("MainFrame", "rcNormalPosition.bottom").value(), 530);
-    CMainFrame again(services);
-    again.show_with_saved_placement();
-    QVERIFY(!again.isMaximized());
-    QCOMPARE(again.geometry(), QRect(40, 50, 640, 480));
   }
 };
 

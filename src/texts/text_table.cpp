@@ -1,5 +1,6 @@
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,8 +11,11 @@
 #ifndef ORVEL_DATA_DIR
 #define ORVEL_DATA_DIR "/usr/local/share/orvel"
 #endif
+#ifndef ORVEL_SOURCE_DATA_DIR
+#define ORVEL_SOURCE_DATA_DIR ""
+#endif
 
-namespace orvel::shell {
+namespace orvel::texts {
 namespace {
 
 constexpr const char* kFailureCaption = "Orvel : CriticalError";
@@ -84,70 +88,123 @@ bool store_language_mode(platform::SettingsStore& store, int mode) {
   return store.write_int("Language", "Mode", mode);
 }
 
+std::vector<std::string> data_dir_candidates() {
+  std::vector<std::string> dirs;
+  // Installed anywhere: share/orvel beside the bin folder of the program.
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = 0;
+    const std::string path(exe);
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) dirs.push_back(path.substr(0, slash) + "/../share/orvel");
+  }
+  dirs.push_back(ORVEL_DATA_DIR);
+  // Started from a build folder: the language file of the sources it was
+  // built from (the user guide sits beside it there).
+  if (*ORVEL_SOURCE_DATA_DIR) dirs.push_back(ORVEL_SOURCE_DATA_DIR);
+  return dirs;
+}
+
 std::string default_system_dir() {
   if (const char* env = std::getenv("ORVEL_DATA_DIR"); env && *env) return env;
+  for (const std::string& dir : data_dir_candidates()) {
+    struct stat st {};
+    if (::stat((dir + "/" + kLanguageFileName).c_str(), &st) == 0) return dir;
+  }
   return ORVEL_DATA_DIR;
 }
 
-Language::Language(platform::UserNotifier& notifier, platform::UiPoster& poster, Places places)
-    : notifier_(notifier),
-      poster_(poster),
-      places_(std::move(places)),
-      ui_thread_(std::this_thread::get_id()) {}
+Language::Language() : Language(Places{}) {}
 
-constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
+Language::Language(Places places) : places_(std::move(places)) {}
 
-void Language::show_failure_once(const char* text) {
-  if (failure_shown_.exchange(true)) return;
-  if (std::this_thread::get_id() == ui_thread_) {
-    notifier_.message_box(text, kFailureCaption, kStop);
-  } else {
-    poster_.post([this, text] { notifier_.message_box(text, kFailureCaption, kStop); });
-  }
+void Language::set_failure_reporter(FailureReporter reporter) {
+  std::lock_guard lock(mutex_);
+  reporter_ = std::move(reporter);
 }
 
-std::optional<std::string> Language::load_file() {
-  std::string path;
+void Language::reload() {
+  std::lock_guard lock(mutex_);
+  cached_ = false;
+  parsed_.reset();
+}
+
+void Language::report_failure_once(const char* text) {
+  if (failure_reported_.exchange(true)) return;
+  FailureReporter reporter;
   {
-    std::lock_guard lock(path_mutex_);
-    if (remembered_path_.empty()) {
-      std::string dir = places_.current_dir;
-      if (dir.empty()) {
-        char buf[4096];
-        if (getcwd(buf, sizeof buf)) dir = buf;
-      }
-      remembered_path_ = dir + "/" + kLanguageFileName;
-    }
-    path = remembered_path_;
+    std::lock_guard lock(mutex_);
+    reporter = reporter_;
   }
-  std::string text;
-  if (!read_whole(path, text) &&
-      !read_whole(places_.system_dir + "/" + kLanguageFileName, text)) {
-    set_mode(kModeForcedSymbol);
-    show_failure_once(kMissingText);
-    return std::nullopt;
-  }
-  if (text.size() <= 2 || text.compare(0, 3, "LLS") != 0) {
-    set_mode(kModeForcedSymbol);
-    show_failure_once(kInvalidText);
-    return std::nullopt;
-  }
-  if (!valid_utf8(text)) text = from_cp1252(text);
-  return text;
+  if (reporter) reporter(text, kFailureCaption);
 }
 
-TextTable::TextTable(Language& language) : language_(language) {
-  if (auto file = language_.load_file()) {
-    parse(*file);
-    loaded_ = true;
+// The file in the current directory (the path is remembered for the run),
+// else the one in the system directory; none when neither exists.
+std::optional<Language::FileSignature> Language::find_file() {
+  if (remembered_path_.empty()) {
+    std::string dir = places_.current_dir;
+    if (dir.empty()) {
+      char buf[4096];
+      if (getcwd(buf, sizeof buf)) dir = buf;
+    }
+    remembered_path_ = dir + "/" + kLanguageFileName;
   }
+  for (const std::string& path :
+       {remembered_path_, places_.system_dir + "/" + kLanguageFileName}) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    return FileSignature{path, static_cast<std::int64_t>(st.st_size),
+                         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                             st.st_mtim.tv_nsec};
+  }
+  return std::nullopt;
 }
+
+std::shared_ptr<const ParsedTexts> Language::table() {
+  const char* failure = nullptr;
+  std::shared_ptr<const ParsedTexts> parsed;
+  {
+    std::lock_guard lock(mutex_);
+    const std::optional<FileSignature> signature = find_file();
+    if (!cached_ || signature != signature_) {
+      cached_ = true;
+      signature_ = signature;
+      parsed_.reset();
+      failure_ = kMissingText;
+      std::string text;
+      if (signature && read_whole(signature->path, text)) {
+        file_reads_.fetch_add(1, std::memory_order_relaxed);
+        if (text.size() <= 2 || text.compare(0, 3, "LLS") != 0) {
+          failure_ = kInvalidText;
+        } else {
+          if (!valid_utf8(text)) text = from_cp1252(text);
+          parsed_ = std::make_shared<const ParsedTexts>(parse_language_file(text));
+          failure_ = nullptr;
+        }
+      }
+    }
+    parsed = parsed_;
+    failure = failure_;
+  }
+  if (failure) {
+    // Every load of a missing or invalid file falls back to the keys, even
+    // after a language was chosen in the dialog.
+    set_mode(kModeForcedSymbol);
+    report_failure_once(failure);
+  }
+  return parsed;
+}
+
+TextTable::TextTable(Language& language) : language_(language), parsed_(language.table()) {}
 
 // One pass over the file. "#:" starts a key (running to the next white
 // space), and the entry's body runs to the next "#:"; in the body quotes
 // delimit the texts and "#" escapes the next character. A key that appears
 // twice keeps its first entry.
-void TextTable::parse(const std::string& f) {
+ParsedTexts parse_language_file(const std::string& f) {
+  ParsedTexts parsed;
   const std::size_t n = f.size();
   std::size_t i = f.find("#:");
   while (i != std::string::npos && i < n) {
@@ -156,7 +213,7 @@ void TextTable::parse(const std::string& f) {
     std::string key = f.substr(i, k - i);
     const bool valid_key = k >= n || is_space(f[k]);
 
-    Entry entry;
+    ParsedTexts::Entry entry;
     int quotes = 0;
     bool closed[2] = {false, false};
     std::size_t p = k;
@@ -189,27 +246,28 @@ void TextTable::parse(const std::string& f) {
     for (int t = 0; t < 2; ++t) {
       if (!closed[t]) entry.texts[t].clear();
     }
-    if (valid_key) entries_.emplace(std::move(key), std::move(entry));
+    if (valid_key) parsed.entries.emplace(std::move(key), std::move(entry));
     i = next;
   }
+  return parsed;
 }
 
 std::optional<std::string> TextTable::entry_text(std::string_view key, int which) const {
-  if (which != 1 && which != 2) return std::nullopt;
-  auto it = entries_.find(std::string(key));
-  if (it == entries_.end() || it->second.texts[which - 1].empty()) return std::nullopt;
+  if ((which != 1 && which != 2) || !parsed_) return std::nullopt;
+  auto it = parsed_->entries.find(std::string(key));
+  if (it == parsed_->entries.end() || it->second.texts[which - 1].empty()) return std::nullopt;
   return it->second.texts[which - 1];
 }
 
 bool TextTable::translate(std::string& text, int mode) const {
   const int program_mode = language_.mode();
-  if (program_mode == kModeForcedSymbol) return false;
+  if (program_mode == kModeForcedSymbol || !parsed_) return false;
   if (mode == kModeCurrent) mode = program_mode;
   if (mode != kModeLanguage1 && mode != kModeLanguage2) return false;
   if (text.size() <= 3 || text.compare(0, 2, "#:") != 0) return false;
-  auto it = entries_.find(text);
-  if (it == entries_.end()) return false;
-  const Entry& e = it->second;
+  auto it = parsed_->entries.find(text);
+  if (it == parsed_->entries.end()) return false;
+  const ParsedTexts::Entry& e = it->second;
   if (mode == kModeLanguage2 && !e.texts[1].empty()) {
     text = e.texts[1];
     return true;
@@ -225,18 +283,4 @@ std::string TextTable::tr(std::string_view key) const {
   return s;
 }
 
-platform::Answer TextTable::message_box(std::string_view text_key, std::string_view caption_key,
-                                        platform::BoxStyle style) {
-  std::string text = tr(text_key);
-  std::string caption = tr(caption_key);
-  if (style == platform::kDeferredBox) {
-    platform::UserNotifier& notifier = language_.notifier();
-    language_.poster().post([&notifier, text = std::move(text), caption = std::move(caption)] {
-      notifier.message_box(text, caption, platform::kDeferredBox);
-    });
-    return platform::Answer::kOk;
-  }
-  return language_.notifier().message_box(text, caption, style);
-}
-
-}  // namespace orvel::shell
+}  // namespace orvel::texts

@@ -1,4 +1,4 @@
-#include "shell/ui/translate_qt.h"
+#include "texts/ui/translate_qt.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVariant>
 
-namespace orvel::shell {
+namespace orvel::texts {
 namespace {
 
 constexpr const char* kKeyProperty = "orvelKey";
@@ -97,4 +97,4 @@ void translate_dialog(const TextTable& table, QWidget* dialog) {
   }
 }
 
-}  // namespace orvel::shell
+}  // namespace orvel::texts

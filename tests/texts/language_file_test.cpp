@@ -11,9 +11,9 @@
 
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/recording_notifier.h"
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
-namespace orvel::shell {
+namespace orvel::texts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,8 +53,7 @@ std::set<std::string> keys_used_in_sources() {
 TEST(LanguageFile, EveryKeyUsedInTheSourcesHasBothTexts) {
   platform::RecordingNotifier notifier;
   platform::FakeUiPoster poster;
-  Language language(notifier, poster,
-                    Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
+  Language language(Language::Places{std::string(ORVEL_SOURCE_DIR) + "/lang", "/nonexistent"});
   TextTable table(language);
   ASSERT_TRUE(table.loaded()) << "lang/ORVELLLS.TXT is missing or invalid";
 
@@ -69,4 +68,4 @@ TEST(LanguageFile, EveryKeyUsedInTheSourcesHasBothTexts) {
 }
 
 }  // namespace
-}  // namespace orvel::shell
+}  // namespace orvel::texts

@@ -1,4 +1,4 @@
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,13 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/deferred_notifier.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
+#include "texts/message_box.h"
 
-namespace orvel::shell {
+namespace orvel::texts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,10 @@ class TextTableTest : public ::testing::Test {
     fs::create_directories(root_ / "cwd");
     fs::create_directories(root_ / "sys");
     language_ = std::make_unique<Language>(
-        notifier_, poster_, Language::Places{(root_ / "cwd").string(), (root_ / "sys").string()});
+        Language::Places{(root_ / "cwd").string(), (root_ / "sys").string()});
+    language_->set_failure_reporter([this](const std::string& text, const std::string& caption) {
+      notifier_.message_box(text, caption, {platform::Buttons::kOk, Icon::kStop});
+    });
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -155,20 +160,21 @@ TEST_F(TextTableTest, AFileInWindows1252IsReadAsSuch) {
   EXPECT_EQ(tr("#:umlaut", 2), "\xE2\x82\xAC 5");
 }
 
-TEST_F(TextTableTest, MessageBoxTranslatesBothKeysAndTheDeferredFormIsPosted) {
+TEST_F(TextTableTest, MessageBoxTranslatesBothKeysAndTheDeferredNotifierPostsItWithItsStyle) {
   write("cwd", "LLS\n#:comport_connect_fail \"Cannot open the port.\"\n#:comport_info \"Port\"\n");
-  TextTable t(*language_);
   const platform::BoxStyle excl{platform::Buttons::kOk, Icon::kExclamation};
-  t.message_box("#:comport_connect_fail", "#:comport_info", excl);
+  message_box(notifier_, *language_, "#:comport_connect_fail", "#:comport_info", excl);
   ASSERT_EQ(notifier_.boxes.size(), 1u);
   EXPECT_EQ(notifier_.boxes[0].text, "Cannot open the port.");
   EXPECT_EQ(notifier_.boxes[0].caption, "Port");
 
   // From a worker thread: nothing is shown until the user-interface thread
-  // runs the post.
+  // runs the post, and then with the style it was asked with.
+  platform::DeferredNotifier deferred(notifier_, poster_);
   std::thread worker([&] {
-    TextTable w(*language_);
-    w.message_box("#:comport_connect_fail", "#:no_such_caption", platform::kDeferredBox);
+    EXPECT_EQ(message_box(deferred, *language_, "#:comport_connect_fail", "#:no_such_caption",
+                          excl),
+              platform::Answer::kOk);
   });
   worker.join();
   EXPECT_EQ(notifier_.boxes.size(), 1u);
@@ -176,6 +182,43 @@ TEST_F(TextTableTest, MessageBoxTranslatesBothKeysAndTheDeferredFormIsPosted) {
   ASSERT_EQ(notifier_.boxes.size(), 2u);
   EXPECT_EQ(notifier_.boxes[1].text, "Cannot open the port.");
   EXPECT_EQ(notifier_.boxes[1].caption, "#:no_such_caption");
+  EXPECT_EQ(notifier_.boxes[1].style, excl);
+}
+
+// The file is read once and shared; a table costs no read until the file
+// changes on disk or the language is chosen again.
+TEST_F(TextTableTest, TheFileIsReadOnceUntilItChanges) {
+  write("cwd", kFile);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(tr("#:ok_btn", 1), "OK");
+  EXPECT_EQ(language_->file_reads(), 1u);
+
+  // An edited file takes effect at the next table, as before.
+  write("cwd", "LLS\n#:ok_btn \"Okay\" \"Jawohl\"\n");
+  EXPECT_EQ(tr("#:ok_btn", 2), "Jawohl");
+  EXPECT_EQ(language_->file_reads(), 2u);
+
+  // Even with the same size and time: reload() forgets the copy.
+  const auto written = fs::last_write_time(root_ / "cwd" / kLanguageFileName);
+  write("cwd", "LLS\n#:ok_btn \"Fine\" \"Schoen\"\n");
+  fs::last_write_time(root_ / "cwd" / kLanguageFileName, written);
+  EXPECT_EQ(tr("#:ok_btn", 2), "Jawohl");
+  language_->reload();
+  EXPECT_EQ(tr("#:ok_btn", 2), "Schoen");
+  EXPECT_EQ(language_->file_reads(), 3u);
+}
+
+// Tables made on several threads at once share one parse and see whole
+// texts (run under the thread sanitizer too).
+TEST_F(TextTableTest, TablesMayBeMadeOnAnyThread) {
+  write("cwd", kFile);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) EXPECT_EQ(tr("#:cancel_btn", 2), "Abbrechen");
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(language_->file_reads(), 1u);
 }
 
 TEST(LanguageMode, StoredUnderLanguageModeWithDefaultOne) {
@@ -189,4 +232,4 @@ TEST(LanguageMode, StoredUnderLanguageModeWithDefaultOne) {
 }
 
 }  // namespace
-}  // namespace orvel::shell
+}  // namespace orvel::texts

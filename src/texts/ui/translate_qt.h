@@ -2,14 +2,14 @@
 
 #include <QString>
 
-#include "shell/text_table.h"
+#include "texts/text_table.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
 
-namespace orvel::shell {
+namespace orvel::texts {
 
 // The first time a widget, action or menu is translated, its key (its text,
 // beginning with the key marker) is kept in the property "orvelKey", so that
@@ -33,4 +33,4 @@ void translate_menu(const TextTable& table, QMenuBar* bar);
 // contents.
 void translate_dialog(const TextTable& table, QWidget* dialog);
 
-}  // namespace orvel::shell
+}  // namespace orvel::texts

@@ -1,3 +1,0 @@
-orvel_gtest(serial_port_test SOURCES serial_port_test.cpp LIBS orvel_test_support)
-orvel_gtest(port_settings_test SOURCES port_settings_test.cpp)
-orvel_qtest(port_settings_dialog_test SOURCES ui/port_settings_dialog_test.cpp LIBS orvel_test_support)
