@@ -50,6 +50,11 @@ std::string unpack_digits(std::span<const std::uint8_t> bytes) {
 }
 
 void Dispatcher::dispatch(std::span<const std::uint8_t> payload) {
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(depth_);
   target_.packet_received();
   if (payload.empty()) return;
   if (!target_.is_logged_on() && payload[0] != 0x00) return;

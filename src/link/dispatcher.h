@@ -100,6 +100,9 @@ class Dispatcher {
   // log-on message are read. A message with an unknown code ends the
   // payload.
   void dispatch(std::span<const std::uint8_t> payload);
+  // True while a payload is being handled: nothing that runs then may wait
+  // for the operator (a modal box would let the next payload in).
+  bool dispatching() const { return depth_ > 0; }
 
   // Length of the message at `offset` for the families handled here, or
   // kUnknownMessage; acts on it when it is complete.
@@ -119,6 +122,7 @@ class Dispatcher {
   MessageHandler* trunk_ = nullptr;
   MessageHandler* attendant_ = nullptr;
   MessageHandler* keyset_ = nullptr;
+  int depth_ = 0;
 };
 
 // Digits packed two per byte, high nibble first, ending at a zero nibble or
