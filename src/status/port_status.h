@@ -9,14 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "status/table_events.h"
-
-namespace orvel::link {
-class MessageBuilder;
-}
-namespace orvel::platform {
-class WallClock;
-}
 
 namespace orvel::status {
 
@@ -39,6 +31,8 @@ inline constexpr std::uint8_t kStTrkIdleWithDisable = 0x83;
 
 // "ST_BUSY", "STEXT_IDLE", ... or "Unknown(0x%02X)".
 std::string state_name(std::uint8_t state);
+// Plain hold and the two recall states.
+bool is_hold_state(std::uint8_t state);
 
 // Digit codes: 1..9 the digits 1..9, 10 "0", 11 "*", 12 "#", 13 "P",
 // 14 "S", 15 "F", 0 none. The character of a code, and packed digits, are
@@ -80,30 +74,17 @@ std::uint16_t number_value(std::string_view text);
 // start with a digit. Saturates far above any 32-bit field.
 std::int64_t leading_decimal(std::string_view text);
 
-class StationTable;
-class TrunkTable;
-
-// What the records of one table reach outside themselves. Owned by the
-// table; the records keep a reference to it.
-struct RecordContext {
-  RecordContext(link::MessageBuilder& b, const platform::WallClock& c) : builder(b), clock(c) {}
-
-  link::MessageBuilder& builder;
-  const platform::WallClock& clock;
-  Translator translate;                            // none: keys as they are
-  const DiagnosticOptions* diagnostics = nullptr;  // none: all off
-  UpdateHintSink* owner = nullptr;                 // the status window document, while open
-  QueueNotices* queue = nullptr;                   // CO lines: the call queues
-  StationCallOperations* call_operations = nullptr;
-  const StationTable* stations = nullptr;  // for the connected-party line
-  const TrunkTable* trunks = nullptr;
-
-  std::string tr(std::string_view key) const;
-  bool station_state_view() const { return diagnostics && diagnostics->station_state_view; }
-  bool co_state_view() const { return diagnostics && diagnostics->co_state_view; }
+// What a state report did to a record.
+struct StateChange {
+  bool changed = false;       // a new state byte was stored
+  bool hold_entered = false;  // CO lines: the line went on plain hold
+  bool hold_left = false;     // CO lines: the line left the hold states
 };
 
-// The part common to stations and CO lines. User-interface thread only.
+// The part common to stations and CO lines: plain data and the rules of its
+// state byte. The table that holds the record tells its observers of every
+// change; texts shown of a record are made by record_text.h. User-interface
+// thread only.
 class PortStatus {
  public:
   static constexpr std::uint32_t kKindStation = 0x10001;
@@ -114,23 +95,11 @@ class PortStatus {
   // A station with this attribute byte gets no button.
   static constexpr std::uint8_t kHiddenAttribute = 0xFF;
 
-  PortStatus(RecordContext& context, std::uint32_t kind, std::uint16_t index);
-  virtual ~PortStatus() = default;
+  // `now`: seconds since 1970, the start of the first state's time.
+  PortStatus(std::uint32_t kind, std::uint16_t index, std::int64_t now)
+      : state_start_time_(now), kind_(kind), index_(index) {}
   PortStatus(const PortStatus&) = delete;
   PortStatus& operator=(const PortStatus&) = delete;
-
-  // Operations the status windows run on a record.
-  virtual void run_call_operation(int /*operation*/) {}
-  virtual void complete_pending_operation() {}
-  // Clears the details and asks the ZEX for them again, before the
-  // information text is shown.
-  virtual void request_details() {}
-  virtual std::string information_text() const { return {}; }
-  virtual void select() {}
-  // The flag rule, the new byte, hint 0x8002. Stations and CO lines
-  // override it with their own reports' rules and call this one.
-  virtual void set_state(std::uint8_t state);
-  virtual UpdateHintSink* owner_document() const { return nullptr; }
 
   // Seconds since 1970 of the last state change that restarted the time.
   std::int64_t state_start_time() const { return state_start_time_; }
@@ -148,18 +117,10 @@ class PortStatus {
   std::uint8_t state() const { return state_; }
   std::string state_name() const { return status::state_name(state_); }
 
-  // Tells the owner document, when there is one, of a change.
-  void send_hint(std::uint32_t code) const;
-
  protected:
-  void restart_state_time();
-  // The status lines shared by both kinds: do-not-disturb, outgoing
-  // disabled, and the time in the current state for states that have one.
-  void append_status_lines(std::string& text) const;
-  // The line naming the party this line is connected to.
-  void append_asc_line(std::string& text, std::uint8_t kind, std::uint16_t value) const;
-
-  RecordContext& context_;
+  // The flag rule and the new byte.
+  void store_state(std::uint8_t state);
+  void restart_state_time(std::int64_t now) { state_start_time_ = now; }
 
  private:
   std::int64_t state_start_time_ = 0;
@@ -175,19 +136,12 @@ class PortStatus {
 // A station (extension) of the ZEX.
 class StationStatus final : public PortStatus {
  public:
-  StationStatus(RecordContext& context, std::uint16_t index)
-      : PortStatus(context, kKindStation, index) {}
+  StationStatus(std::uint16_t index, std::int64_t now) : PortStatus(kKindStation, index, now) {}
 
-  void run_call_operation(int operation) override;
-  void complete_pending_operation() override;
-  void request_details() override;
-  std::string information_text() const override;
-  void select() override;
   // A state report: nothing when the state is unchanged (or "no change");
   // restarts the time unless the station only moves between idle and idle
   // with do-not-disturb.
-  void set_state(std::uint8_t state) override;
-  UpdateHintSink* owner_document() const override { return context_.owner; }
+  StateChange set_state(std::uint8_t state, std::int64_t now);
 
   // The connected party (ASC), the ZEX's raw state, wake-up and temporary
   // class of service; all ones (0xFF, 0xFFFF) mean none.
@@ -238,18 +192,13 @@ class StationStatus final : public PortStatus {
 // A CO line (trunk). Its number is the access code.
 class TrunkStatus final : public PortStatus {
  public:
-  TrunkStatus(RecordContext& context, std::uint16_t index)
-      : PortStatus(context, kKindTrunk, index) {}
+  TrunkStatus(std::uint16_t index, std::int64_t now) : PortStatus(kKindTrunk, index, now) {}
 
-  void request_details() override;
-  std::string information_text() const override;
-  // Takes the line: DYNBTN_DLS.
-  void select() override;
   // A state report: nothing when unchanged (or "no change"); restarts the
-  // time unless the line only moves between the two recall states; tells
-  // the call queues when the line enters or leaves hold.
-  void set_state(std::uint8_t state) override;
-  UpdateHintSink* owner_document() const override { return context_.owner; }
+  // time unless the line only moves between the two recall states; says
+  // when the line enters plain hold or leaves the hold states (the call
+  // queues follow that).
+  StateChange set_state(std::uint8_t state, std::int64_t now);
 
   const DigitNumber& access_code() const { return number(); }
   const std::string& caller_id() const { return caller_id_; }

@@ -25,14 +25,13 @@ class RecordList {
   }
 
   // Drops every record and makes `count` new ones; record i is built from
-  // (context, i).
-  template <typename Context>
-  void rebuild(int count, Context& context) {
+  // (i, now).
+  void rebuild(int count, std::int64_t now) {
     records_.clear();
     if (count <= 0) return;
     records_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      records_.push_back(std::make_unique<Record>(context, static_cast<std::uint16_t>(i)));
+      records_.push_back(std::make_unique<Record>(static_cast<std::uint16_t>(i), now));
     }
   }
 

@@ -6,6 +6,7 @@
 #include "link/message_builder.h"
 #include "link/trace.h"
 #include "platform/user_notifier.h"
+#include "platform/wall_clock.h"
 #include "status/station_database.h"
 
 namespace orvel::status {
@@ -36,25 +37,46 @@ std::string text_until_zero(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 StationTable::StationTable(TableServices services)
-    : services_(std::move(services)), context_(services_.builder, services_.clock) {
-  context_.translate = services_.translate;
-  context_.diagnostics = services_.diagnostics;
-  context_.stations = this;
-}
+    : LiveTable(TableChange::Table::kStations, services.clock), services_(std::move(services)) {}
 
 StationTable::~StationTable() = default;
 
-StationStatus* StationTable::record(int index) { return records_.at(index); }
-
-const StationStatus* StationTable::record(int index) const { return records_.at(index); }
-
-void StationTable::resize(int count) {
-  missing_database_shown_ = without_database_;
-  records_.rebuild(count, context_);
+void StationTable::report_state(int index, std::uint8_t state) {
+  StationStatus* r = record(index);
+  if (r && r->set_state(state, now()).changed) notify(index, TableChange::What::kState);
 }
 
-void StationTable::report_state(int index, std::uint8_t state) {
-  if (StationStatus* r = record(index)) r->set_state(state);
+void StationTable::request_details(int index) {
+  StationStatus* r = record(index);
+  if (!r) return;
+  r->clear_details();
+  notify(index, TableChange::What::kDetails);
+  const std::uint8_t s = r->state();
+  services_.builder.exti_asc(index);
+  // A ringing or talking station has no wake-up or class-of-service news.
+  if (!(s == kStRing || (s >= kStExtIdleWithRing && s <= kStExtCol)))
+    services_.builder.exti_multi2(index);
+  if (services_.diagnostics && services_.diagnostics->station_state_view)
+    services_.builder.exti_zex_state(index);
+}
+
+void StationTable::select(int index) {
+  if (StationStatus* r = record(index); r && call_operations_) call_operations_->select(*r);
+}
+
+void StationTable::run_call_operation(int index, int operation) {
+  if (StationStatus* r = record(index); r && call_operations_)
+    call_operations_->run_call_operation(*r, operation);
+}
+
+void StationTable::complete_pending_operation(int index) {
+  if (StationStatus* r = record(index); r && call_operations_)
+    call_operations_->complete_pending_operation(*r);
+}
+
+RecordTextContext StationTable::text_context() const {
+  return RecordTextContext{services_.translate, now(), this, trunks_,
+                           services_.diagnostics && services_.diagnostics->station_state_view};
 }
 
 std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint8_t> payload,
@@ -73,14 +95,20 @@ std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint
       if (have < 5) return 5;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "EXTI_Asc:%d,%02X.%03d,", i, m[3], m[4]);
-      if (StationStatus* r = record(i)) r->set_asc(m[3], m[4]);
+      if (StationStatus* r = record(i)) {
+        r->set_asc(m[3], m[4]);
+        notify(i, TableChange::What::kDetails);
+      }
       return 5;
     }
     case kExtiZexState: {
       if (have < 4) return 4;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "EXTI_ZexState:%d,%02X.", i, m[3]);
-      if (StationStatus* r = record(i)) r->set_zex_state(m[3]);
+      if (StationStatus* r = record(i)) {
+        r->set_zex_state(m[3]);
+        notify(i, TableChange::What::kDetails);
+      }
       return 4;
     }
     case kExtiNumber: {
@@ -134,6 +162,7 @@ std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint
       if (StationStatus* r = record(i)) {
         r->set_wakeup(m[3], m[4], m[5]);
         r->set_temp_cos(m[6]);
+        notify(i, TableChange::What::kDetails);
       }
       return 7;
     }
@@ -155,14 +184,13 @@ void StationTable::handle_number_and_name(int index, const std::uint16_t* number
   if (!r) return;
   if (number) r->mutable_number().set(*number);
   if (name) r->set_name(*name);
-  r->send_hint(kHintDataChanged);
+  notify(index, TableChange::What::kData);
   write_database(index, number != nullptr, name != nullptr);
 }
 
 void StationTable::write_database(int index, bool number_changed, bool name_changed) {
-  if (!database_) {
-    if (!missing_database_shown_) {
-      missing_database_shown_ = true;
+  if (!database_ || without_database()) {
+    if (first_missing_database()) {
       services_.notifier.message_box("Cannot Open Station Database.", "", kDatabaseBox);
     }
     return;
@@ -177,21 +205,10 @@ void StationTable::report_progress(int index) {
 }
 
 int StationTable::request_missing_information() {
-  int queued = 0;
-  for (const auto& r : records_) {
-    if (queued == kRequestBatch) break;
-    // An index beyond one byte cannot be asked for on the wire.
-    if (r->info_received() || r->index() > 0xFF) continue;
-    services_.builder.exti_multi(r->index(), false);
-    ++queued;
-  }
+  const int queued = request_missing(
+      kRequestBatch, [this](int index) { services_.builder.exti_multi(index, false); });
   if (queued > 0) services_.builder.send_packed();
   return queued;
-}
-
-bool StationTable::all_information_received() const {
-  return std::all_of(records_.begin(), records_.end(),
-                     [](const auto& r) { return r->info_received(); });
 }
 
 bool StationTable::number_exists(std::string_view text) const {
@@ -230,11 +247,11 @@ void StationTable::set_full_name(int index, std::string full_name) {
   StationStatus* r = record(index);
   if (!r || r->full_name() == full_name) return;
   r->set_full_name(std::move(full_name));
-  r->send_hint(kHintDataChanged);
+  notify(index, TableChange::What::kData);
 }
 
 void StationTable::update_database() {
-  if (!database_) return;
+  if (!database_ || without_database()) return;
   database_->remove_surplus_rows(count());
   if (auto names = database_->load_full_names()) {
     for (auto& [port, full_name] : *names) set_full_name(port, std::move(full_name));

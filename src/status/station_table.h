@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "link/message_handler.h"
+#include "status/live_table.h"
 #include "status/port_status.h"
-#include "status/record_list.h"
+#include "status/record_text.h"
 #include "status/table_events.h"
 
 namespace orvel::link {
+class MessageBuilder;
 class Trace;
-}
+}  // namespace orvel::link
 namespace orvel::platform {
 class UserNotifier;
-}
+class WallClock;
+}  // namespace orvel::platform
 
 namespace orvel::status {
 
@@ -42,11 +45,12 @@ inline constexpr int kRangeLastBelowFirst = 4;
 
 // The live picture of every station of the ZEX: one StationStatus per
 // station port, fed by the EXTI answers and the 0x83 state reports, with
-// every number or name change written to ExtDB.mdb.
+// every number or name change written to ExtDB.mdb and told to the
+// table's observers.
 //
 // Handles group 0x03 and header 0x83 for the dispatcher. User-interface
 // thread only.
-class StationTable final : public link::MessageHandler {
+class StationTable final : public LiveTable<StationStatus>, public link::MessageHandler {
  public:
   static constexpr int kRequestBatch = 10;  // packed EXTI requests per packet
   static constexpr std::uint16_t kNoIndex = 0xFFFF;
@@ -57,19 +61,12 @@ class StationTable final : public link::MessageHandler {
   StationTable& operator=(const StationTable&) = delete;
 
   // Parts of the console that come and go; each may be none.
-  void set_trunk_table(const TrunkTable* trunks) { context_.trunks = trunks; }
+  void set_trunk_table(const TrunkTable* trunks) { trunks_ = trunks; }
   void set_progress(DownloadProgress* progress) { progress_ = progress; }
-  void set_owner_document(UpdateHintSink* owner) { context_.owner = owner; }
-  void set_call_operations(StationCallOperations* ops) { context_.call_operations = ops; }
-  // None: every change is reported as "Cannot Open Station Database.".
+  void set_call_operations(StationCallOperations* ops) { call_operations_ = ops; }
+  // None: every change is reported as "Cannot Open Station Database.", once
+  // per download (unless the table keeps no database at all).
   void set_database(StationDatabase* database) { database_ = database; }
-  // A console that keeps no database at all (the monitor's --no-db): the
-  // changes stay in the live table and nothing is reported.
-  void set_without_database() {
-    database_ = nullptr;
-    missing_database_shown_ = true;
-    without_database_ = true;
-  }
 
   // Returns the message's length; kUnknownMessage for a code not of this
   // table or a variable message cut before its count byte.
@@ -77,19 +74,26 @@ class StationTable final : public link::MessageHandler {
                        std::size_t offset) override;
 
   // Drops every record and makes `count` new ones (SYSI_EXTNums).
-  void resize(int count);
-  int count() const { return records_.count(); }
-  StationStatus* record(int index);
-  const StationStatus* record(int index) const;
+  void resize(int count) { rebuild(count); }
 
   // A state report for one station: the 0x83 pairs, and the attendant's own
   // station state.
   void report_state(int index, std::uint8_t state);
 
+  // Clears a station's details and asks the ZEX for them again (before its
+  // information is shown): the connected party, and for a station that is
+  // neither ringing nor talking its wake-up and class of service.
+  void request_details(int index);
+  // The operator's call operations on a station, run by the status window.
+  void select(int index);
+  void run_call_operation(int index, int operation);
+  void complete_pending_operation(int index);
+  // What the information lines of a record are made with, now.
+  RecordTextContext text_context() const;
+
   // Queues one packed EXTI_Multi request for each of the first ten stations
   // whose information has not arrived, sends them, and returns how many.
   int request_missing_information();
-  bool all_information_received() const;
 
   bool number_exists(std::string_view text) const;
   // The first station whose number text is `value` in decimal, or kNoIndex.
@@ -113,14 +117,10 @@ class StationTable final : public link::MessageHandler {
   void report_progress(int index);
 
   TableServices services_;
-  RecordContext context_;
+  const TrunkTable* trunks_ = nullptr;
   DownloadProgress* progress_ = nullptr;
+  StationCallOperations* call_operations_ = nullptr;
   StationDatabase* database_ = nullptr;
-  // "Cannot Open Station Database." was shown since the last resize: one
-  // box per download, not one per station.
-  bool missing_database_shown_ = false;
-  bool without_database_ = false;
-  RecordList<StationStatus> records_;
 };
 
 }  // namespace orvel::status

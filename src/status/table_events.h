@@ -1,9 +1,9 @@
 #pragma once
 
-// What the station and trunk tables need from the rest of the console: the
-// log-on supervisor's progress, the call queues, the status window documents,
-// the status windows' call operations, the database windows and the
-// developer's diagnostic switches. Each is a small interface so that the
+// What the station and trunk tables need from the rest of the console and
+// what they tell it: the log-on supervisor's progress, the call queues, the
+// observers of the tables, the status windows' call operations, the
+// database windows and the developer's diagnostic switches. Each is a small interface so that the
 // tables can be driven without any of them in tests.
 
 #include <cstdint>
@@ -39,18 +39,31 @@ class QueueNotices {
   virtual void queue_notice(int type, int index, bool add, const std::string& text) = 0;
 };
 
-// Update hints to a status window document: (index << 16) | code.
-inline constexpr std::uint32_t kHintDataChanged = 0x8001;   // number or name changed
-inline constexpr std::uint32_t kHintStateChanged = 0x8002;  // state byte set
-constexpr std::uint32_t record_hint(int index, std::uint32_t code) {
-  return (static_cast<std::uint32_t>(index) << 16) | code;
-}
+// What changed in a live table, for its observers.
+struct TableChange {
+  enum class Table : std::uint8_t { kStations, kTrunks };
+  enum class What : std::uint8_t {
+    kData,     // a number or a name (of the record, or one it shows)
+    kState,    // the state byte
+    kDetails,  // the details asked for on demand (connected party, caller, ...)
+    kRebuilt,  // every record is new (a download): index is -1
+  };
+  Table table;
+  What what;
+  int index = -1;
+  // kState of a CO line: it went on plain hold, or left the hold states.
+  bool hold_entered = false;
+  bool hold_left = false;
+  friend bool operator==(const TableChange&, const TableChange&) = default;
+};
 
-// The document that owns a table's records while its window is open.
-class UpdateHintSink {
+// A window (or anything else) that follows a live table: the status
+// windows, the database windows, the call queue, the keysets. Told after the
+// record has changed; it may read the table but must not resize it.
+class TableObserver {
  public:
-  virtual ~UpdateHintSink() = default;
-  virtual void update_all_views(std::uint32_t hint) = 0;
+  virtual ~TableObserver() = default;
+  virtual void table_changed(const TableChange& change) = 0;
 };
 
 // Switches of the developer test sheet: show and request the ZEX's raw
@@ -64,7 +77,7 @@ class StationStatus;
 
 // The attendant's call operations on a station, run by the station status
 // window (selection, the numbered operations, the second click of a
-// transfer). A station record forwards its operations here.
+// transfer). The station table forwards its operations here.
 class StationCallOperations {
  public:
   virtual ~StationCallOperations() = default;

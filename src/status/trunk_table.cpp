@@ -7,6 +7,7 @@
 #include "link/message_builder.h"
 #include "link/trace.h"
 #include "platform/user_notifier.h"
+#include "platform/wall_clock.h"
 #include "status/trunk_database.h"
 
 namespace orvel::status {
@@ -30,26 +31,44 @@ std::string text_until_zero(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 TrunkTable::TrunkTable(TableServices services, const StationTable& stations)
-    : services_(std::move(services)), context_(services_.builder, services_.clock) {
-  context_.translate = services_.translate;
-  context_.diagnostics = services_.diagnostics;
-  context_.stations = &stations;
-  context_.trunks = this;
-}
+    : LiveTable(TableChange::Table::kTrunks, services.clock),
+      services_(std::move(services)),
+      stations_(stations) {}
 
 TrunkTable::~TrunkTable() = default;
 
-TrunkStatus* TrunkTable::record(int index) { return records_.at(index); }
-
-const TrunkStatus* TrunkTable::record(int index) const { return records_.at(index); }
-
-void TrunkTable::resize(int count) {
-  missing_database_shown_ = without_database_;
-  records_.rebuild(count, context_);
+void TrunkTable::report_state(int index, std::uint8_t state) {
+  TrunkStatus* r = record(index);
+  if (!r) return;
+  const StateChange change = r->set_state(state, now());
+  if (!change.changed) return;
+  if (queue_ && change.hold_entered) queue_->queue_notice(kQltnTrkHold, index, true, {});
+  if (queue_ && change.hold_left) queue_->queue_notice(kQltnTrkHold, index, false, {});
+  notify(TableChange{TableChange::Table::kTrunks, TableChange::What::kState, index,
+                     change.hold_entered, change.hold_left});
 }
 
-void TrunkTable::report_state(int index, std::uint8_t state) {
-  if (TrunkStatus* r = record(index)) r->set_state(state);
+void TrunkTable::request_details(int index) {
+  TrunkStatus* r = record(index);
+  if (!r) return;
+  r->clear_details();
+  notify(index, TableChange::What::kDetails);
+  const std::uint8_t s = r->state();
+  if (s == kStBusy || is_hold_state(s)) services_.builder.trki_asc(index);
+  if (s != kStInvalid && s != kStTrkIdle && s != kStTrkIdleWithDisable) {
+    services_.builder.trki_caller_id(index);
+  }
+  if (services_.diagnostics && services_.diagnostics->co_state_view)
+    services_.builder.trki_zex_state(index);
+}
+
+void TrunkTable::select(int index) {
+  if (record(index)) services_.builder.dynbtn_dls(index);
+}
+
+RecordTextContext TrunkTable::text_context() const {
+  return RecordTextContext{services_.translate, now(), &stations_, this,
+                           services_.diagnostics && services_.diagnostics->co_state_view};
 }
 
 std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_t> payload,
@@ -68,14 +87,20 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
       if (have < 5) return 5;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "TRKI_Asc:%d,%02X.%03d,", i, m[3], m[4]);
-      if (TrunkStatus* r = record(i)) r->set_asc(m[3], m[4]);
+      if (TrunkStatus* r = record(i)) {
+        r->set_asc(m[3], m[4]);
+        notify(i, TableChange::What::kDetails);
+      }
       return 5;
     }
     case kTrkiZexState: {
       if (have < 4) return 4;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "TRKI_ZexState:%d,%02X.", i, m[3]);
-      if (TrunkStatus* r = record(i)) r->set_zex_state(m[3]);
+      if (TrunkStatus* r = record(i)) {
+        r->set_zex_state(m[3]);
+        notify(i, TableChange::What::kDetails);
+      }
       return 4;
     }
     case kTrkiCallerId: {
@@ -85,7 +110,10 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
       const int i = m[3];
       const std::string caller = link::unpack_digits(m.subspan(4, *length - 4));
       trace.trace(link::kTraceReceived, "TRKI_CallerId:%d,%s", i, caller.c_str());
-      if (TrunkStatus* r = record(i)) r->set_caller_id(caller);
+      if (TrunkStatus* r = record(i)) {
+        r->set_caller_id(caller);
+        notify(i, TableChange::What::kDetails);
+      }
       return static_cast<std::uint16_t>(*length);
     }
     case kTrkiConame: {
@@ -107,6 +135,7 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
       trace.trace(link::kTraceReceived, "TRKI_CoNameBin:%d,%02X.", i, m[3]);
       if (TrunkStatus* r = record(i)) {
         r->set_co_name_number(m[3]);
+        notify(i, TableChange::What::kData);
         write_database(i, Changed{.name = true});
         r->set_info_received(true);
         if (progress_) progress_->trunk_progress(i * 100 / count());
@@ -154,20 +183,10 @@ bool TrunkTable::request_next_co_name() {
 }
 
 int TrunkTable::request_missing_information() {
-  int queued = 0;
-  for (const auto& r : records_) {
-    if (queued == kRequestBatch) break;
-    if (r->info_received() || r->index() > 0xFF) continue;
-    services_.builder.trki_conamebin(r->index(), false);
-    ++queued;
-  }
+  const int queued = request_missing(
+      kRequestBatch, [this](int index) { services_.builder.trki_conamebin(index, false); });
   if (queued > 0) services_.builder.send_packed();
   return queued;
-}
-
-bool TrunkTable::all_information_received() const {
-  return std::all_of(records_.begin(), records_.end(),
-                     [](const auto& r) { return r->info_received(); });
 }
 
 void TrunkTable::apply_base_numbers(std::uint16_t access_base, int access_count,
@@ -184,14 +203,14 @@ void TrunkTable::apply_base_numbers(std::uint16_t access_base, int access_count,
     } else {
       r.mutable_retrieve_code().clear();
     }
+    notify(i, TableChange::What::kData);
     write_database(i, Changed{.access = true, .retrieve = true});
   }
 }
 
 void TrunkTable::write_database(int index, Changed changed) {
-  if (!database_) {
-    if (!missing_database_shown_) {
-      missing_database_shown_ = true;
+  if (!database_ || without_database()) {
+    if (first_missing_database()) {
       services_.notifier.message_box("Cannot Open CO Database.", "", kDatabaseBox);
     }
     return;
@@ -206,7 +225,7 @@ void TrunkTable::write_database(int index, Changed changed) {
 }
 
 void TrunkTable::update_database() {
-  if (!database_) return;
+  if (!database_ || without_database()) return;
   database_->remove_surplus_rows(count());
   database_->flush();
 }

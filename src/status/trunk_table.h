@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "link/message_handler.h"
+#include "status/live_table.h"
 #include "status/port_status.h"
-#include "status/record_list.h"
+#include "status/record_text.h"
 #include "status/station_table.h"
 #include "status/table_events.h"
 
@@ -20,12 +21,12 @@ class TrunkDatabase;
 // The live picture of the ZEX's CO lines: one TrunkStatus per line, fed by
 // the TRKI answers and the 0x84 state reports, and the ZEX's list of CO
 // names that the lines refer to by number. CO name and access and retrieve
-// code changes are written to TrkDB.mdb; lines entering and leaving hold are
-// told to the call queues.
+// code changes are written to TrkDB.mdb; every change is told to the
+// table's observers, and lines entering and leaving hold to the call queues.
 //
 // Handles group 0x04 and header 0x84 for the dispatcher. User-interface
 // thread only.
-class TrunkTable final : public link::MessageHandler {
+class TrunkTable final : public LiveTable<TrunkStatus>, public link::MessageHandler {
  public:
   static constexpr int kRequestBatch = 20;  // packed TRKI_Conamebin requests per packet
   // A CO name list entry not received yet.
@@ -38,29 +39,26 @@ class TrunkTable final : public link::MessageHandler {
   TrunkTable& operator=(const TrunkTable&) = delete;
 
   void set_progress(DownloadProgress* progress) { progress_ = progress; }
-  void set_owner_document(UpdateHintSink* owner) { context_.owner = owner; }
-  void set_queue_notices(QueueNotices* queue) { context_.queue = queue; }
-  // None: every change is reported as "Cannot Open CO Database.".
+  void set_queue_notices(QueueNotices* queue) { queue_ = queue; }
+  // None: every change is reported as "Cannot Open CO Database.", once per
+  // download (unless the table keeps no database at all).
   void set_database(TrunkDatabase* database) { database_ = database; }
-  // A console that keeps no database at all (the monitor's --no-db): the
-  // changes stay in the live table and nothing is reported.
-  void set_without_database() {
-    database_ = nullptr;
-    missing_database_shown_ = true;
-    without_database_ = true;
-  }
 
   std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t> payload,
                        std::size_t offset) override;
 
   // Drops every record and makes `count` new ones (SYSI_TRKNums).
-  void resize(int count);
-  int count() const { return records_.count(); }
-  TrunkStatus* record(int index);
-  const TrunkStatus* record(int index) const;
+  void resize(int count) { rebuild(count); }
 
   // A state report for one line (the 0x84 pairs).
   void report_state(int index, std::uint8_t state);
+
+  // Clears a line's details and asks the ZEX for what its state can tell:
+  // the connected party while busy or held, the caller unless idle.
+  void request_details(int index);
+  // Takes the line: DYNBTN_DLS.
+  void select(int index);
+  RecordTextContext text_context() const;
 
   // The CO name list (SYSI_CoNameNum): every entry "@" until received.
   void resize_co_names(int count);
@@ -78,7 +76,6 @@ class TrunkTable final : public link::MessageHandler {
   // lines whose information has not arrived, sends them, and returns how
   // many.
   int request_missing_information();
-  bool all_information_received() const;
 
   // TRKBASENumber: line i's access code is access_base + i while i is below
   // access_count, else empty; the retrieve code likewise. Written to the
@@ -99,12 +96,10 @@ class TrunkTable final : public link::MessageHandler {
   void write_database(int index, Changed changed);
 
   TableServices services_;
-  RecordContext context_;
+  const StationTable& stations_;
   DownloadProgress* progress_ = nullptr;
+  QueueNotices* queue_ = nullptr;
   TrunkDatabase* database_ = nullptr;
-  bool missing_database_shown_ = false;
-  bool without_database_ = false;  // since the last resize
-  RecordList<TrunkStatus> records_;
   std::vector<std::string> co_names_;
 };
 

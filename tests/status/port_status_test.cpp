@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/dispatcher.h"
+#include "status/record_text.h"
 #include "status/status_rig.h"
 
 namespace orvel::status {
@@ -11,6 +12,15 @@ namespace {
 using testing::Bytes;
 using testing::Notice;
 using testing::Rig;
+
+// The information lines of a record as one text, as the status windows'
+// information box shows them.
+std::string info(const Rig& rig, const StationStatus& r) {
+  return join_lines(information_lines(r, rig.stations.text_context()), "\r\n");
+}
+std::string info(const Rig& rig, const TrunkStatus& r) {
+  return join_lines(information_lines(r, rig.trunks.text_context()), "\r\n");
+}
 
 TEST(DigitNumber, FromSixteenBitsSkipsZeroNibbles) {
   const struct {
@@ -191,7 +201,7 @@ TEST(StationStatus, InformationTextInOrder) {
   r.set_temp_cos(3);
   r.set_zex_state(0x2A);
   rig.diagnostics.station_state_view = true;
-  EXPECT_EQ(r.information_text(),
+  EXPECT_EQ(info(rig, r),
             "[port_no_DLO] 005\r\n[sta_no_DLO] *#5"
             "\r\n[sta_name_DLO] DESK\r\n[full_name_DLO] Ann Lee"
             "\r\n[dnd_status_DLO]\r\n[hold_time_DLO](00:00:04)"
@@ -205,7 +215,7 @@ TEST(StationStatus, InformationTextInOrder) {
   rig.stations.report_state(7, 0x40);
   plain.clear_details();
   rig.diagnostics.station_state_view = false;
-  EXPECT_EQ(plain.information_text(), "[port_no_DLO] 007\r\n[sta_no_DLO] ....");
+  EXPECT_EQ(info(rig, plain), "[port_no_DLO] 007\r\n[sta_no_DLO] ....");
   const struct {
     std::uint8_t kind;
     std::uint16_t value;
@@ -216,7 +226,7 @@ TEST(StationStatus, InformationTextInOrder) {
   };
   for (const auto& a : asc) {
     plain.set_asc(a.kind, a.value);
-    EXPECT_EQ(plain.information_text(),
+    EXPECT_EQ(info(rig, plain),
               std::string("[port_no_DLO] 007\r\n[sta_no_DLO] ....") + a.line)
         << int(a.kind) << "," << a.value;
   }
@@ -227,7 +237,7 @@ TEST(StationStatus, TimeLineCountsHoursPastADay) {
   rig.stations.resize(1);
   rig.stations.report_state(0, 0x12);
   rig.clock.advance(25 * 3600 * 1000);
-  EXPECT_NE(rig.stations.record(0)->information_text().find("[ring_time_DLO](25:00:01)"),
+  EXPECT_NE(info(rig, *rig.stations.record(0)).find("[ring_time_DLO](25:00:01)"),
             std::string::npos);
 }
 
@@ -244,7 +254,7 @@ TEST(TrunkStatus, InformationText) {
   r.set_caller_id("0301234");
   r.set_zex_state(0x07);
   rig.diagnostics.co_state_view = true;
-  EXPECT_EQ(r.information_text(),
+  EXPECT_EQ(info(rig, r),
             "[line_no_DLO]02\r\n[acs_code_DLO]800\r\n[retreive_code_DLO]...."
             "\r\n[outgoing_disable_DLO]\r\n[recall_time_DLO](00:00:01)"
             "\r\n[asc_title_DLO]: [sta_title_DLO] 123\r\n[caller_id_DLO]0301234\r\nZEX state: 07");
@@ -268,10 +278,13 @@ TEST(DetailRefresh, AsksForWhatTheStateCanTell) {
     rig.stations.resize(2);
     rig.trunks.resize(2);
     rig.diagnostics.station_state_view = rig.diagnostics.co_state_view = c.state_view;
-    PortStatus* r = c.trunk ? static_cast<PortStatus*>(rig.trunks.record(1))
-                            : static_cast<PortStatus*>(rig.stations.record(1));
-    if (c.state != kStInvalid) r->set_state(c.state);
-    r->request_details();
+    if (c.trunk) {
+      if (c.state != kStInvalid) rig.trunks.report_state(1, c.state);
+      rig.trunks.request_details(1);
+    } else {
+      if (c.state != kStInvalid) rig.stations.report_state(1, c.state);
+      rig.stations.request_details(1);
+    }
     for (const Bytes& p : rig.sender.packets) EXPECT_EQ(p[2], 1) << "the record's index";
     EXPECT_EQ(rig.sent_codes(), c.sent) << (c.trunk ? "CO " : "station ") << state_name(c.state);
   }
@@ -280,7 +293,7 @@ TEST(DetailRefresh, AsksForWhatTheStateCanTell) {
   rig.stations.resize(1);
   StationStatus& s = *rig.stations.record(0);
   s.set_wakeup(1, 6, 30);
-  s.request_details();
+  rig.stations.request_details(0);
   EXPECT_EQ(s.asc_value(), 0xFFFF);
   EXPECT_EQ(s.wakeup_kind(), 0xFF);
   EXPECT_EQ(s.temp_cos(), 0xFF);
@@ -289,7 +302,8 @@ TEST(DetailRefresh, AsksForWhatTheStateCanTell) {
 TEST(TrunkStatus, SelectTakesTheLine) {
   Rig rig;
   rig.trunks.resize(8);
-  rig.trunks.record(7)->select();
+  rig.trunks.select(7);
+  rig.trunks.select(8);  // beyond the table: nothing
   ASSERT_EQ(rig.sender.packets.size(), 1u);
   const Bytes& p = rig.sender.packets[0];
   EXPECT_EQ((p[0] << 8 | p[1]), 0x0503);

@@ -49,9 +49,18 @@ struct Progress : DownloadProgress {
   void trunk_progress(int p) override { trunks.push_back(p); }
 };
 
-struct Hints : UpdateHintSink {
+// Every change a table tells, and the record changes among them packed as
+// (index << 16) | 0x8001 (number or name) or 0x8002 (state).
+struct Hints : TableObserver {
+  std::vector<TableChange> changes;
   std::vector<std::uint32_t> hints;
-  void update_all_views(std::uint32_t hint) override { hints.push_back(hint); }
+  void table_changed(const TableChange& c) override {
+    changes.push_back(c);
+    if (c.what == TableChange::What::kData || c.what == TableChange::What::kState) {
+      hints.push_back(static_cast<std::uint32_t>(c.index) << 16 |
+                      (c.what == TableChange::What::kData ? 0x8001u : 0x8002u));
+    }
+  }
 };
 
 struct Notice {
@@ -109,9 +118,9 @@ struct Rig {
     builder.set_zex_version(0x0103);
     stations.set_trunk_table(&trunks);
     stations.set_progress(&progress);
-    stations.set_owner_document(&station_hints);
+    stations.add_observer(&station_hints);
     trunks.set_progress(&progress);
-    trunks.set_owner_document(&trunk_hints);
+    trunks.add_observer(&trunk_hints);
     trunks.set_queue_notices(&queue);
   }
   ~Rig() { trace.detach(&lines); }

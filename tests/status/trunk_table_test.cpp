@@ -139,7 +139,8 @@ TEST(TrunkTable, ConamebinWritesTheLinesNameAndReportsProgress) {
 
   EXPECT_EQ(rig.progress.trunks, (std::vector<int>{75, 0}));
   EXPECT_TRUE(rig.trunks.record(3)->info_received());
-  EXPECT_TRUE(rig.trunk_hints.hints.empty()) << "CO names send no hint";
+  // The lines' names changed; the CO name list itself is no record.
+  EXPECT_EQ(rig.trunk_hints.hints, (std::vector<std::uint32_t>{0x00038001, 0x00008001}));
   CTrkSet rs(*db.database());
   rs.set_sort({{"LineNo"}});
   ASSERT_TRUE(rs.open());
@@ -149,6 +150,46 @@ TEST(TrunkTable, ConamebinWritesTheLinesNameAndReportsProgress) {
   rs.move_next();
   EXPECT_EQ(rs.integer("LineNo"), 4);
   EXPECT_EQ(rs.text("TrkName"), "HEAD OFFICE");
+}
+
+// Several windows watch one table at once; each is told every change, with
+// what changed, in order, and one that leaves while told is told no more.
+TEST(TrunkTable, EveryObserverIsToldEveryChange) {
+  using What = TableChange::What;
+  constexpr auto kTrunks = TableChange::Table::kTrunks;
+  Rig rig;
+  testing::Hints second;
+  struct Leaver : TableObserver {
+    TrunkTable* table = nullptr;
+    int told = 0;
+    void table_changed(const TableChange&) override {
+      ++told;
+      table->remove_observer(this);
+    }
+  } leaver;
+  leaver.table = &rig.trunks;
+  rig.trunks.add_observer(&leaver);
+  rig.trunks.add_observer(&second);
+  rig.trunks.add_observer(&second);  // twice: told once
+
+  rig.trunks.resize(3);
+  rig.trunks.report_state(1, 0x80);
+  rig.trunks.report_state(1, 0x11);                                     // on hold
+  rig.feed(rig.trunks, {0x04, 0x03, 2, 1, 0x12, 0x04, 0x01, 1, 1, 2});  // caller, ASC
+  rig.trunks.report_state(1, 0x10);                                     // off hold
+  rig.trunks.report_state(7, 0x11);                                     // nobody
+  rig.trunks.request_details(2);
+
+  const std::vector<TableChange> expected = {
+      {kTrunks, What::kRebuilt, -1},        {kTrunks, What::kState, 1},
+      {kTrunks, What::kState, 1, true},     {kTrunks, What::kDetails, 1},
+      {kTrunks, What::kDetails, 1},         {kTrunks, What::kState, 1, false, true},
+      {kTrunks, What::kDetails, 2},
+  };
+  EXPECT_EQ(second.changes, expected);
+  EXPECT_EQ(rig.trunk_hints.changes, expected);
+  EXPECT_EQ(leaver.told, 1);
+  EXPECT_EQ(rig.trunks.record(1)->caller_id(), "12");
 }
 
 TEST(TrunkTable, MissingInformationIsAskedForTwentyAtATime) {
@@ -194,7 +235,7 @@ TEST(TrunkTable, BaseNumbersGiveCodesAndDatabaseFields) {
     EXPECT_EQ(rs.text("AccessCode"), access[i]);
     EXPECT_EQ(rs.text("RetrieveCode"), retrieve[i]);
   }
-  EXPECT_EQ(rig.trunks.record(3)->information_text().substr(0, 40),
+  EXPECT_EQ(join_lines(information_lines(*rig.trunks.record(3), rig.trunks.text_context()), "\r\n").substr(0, 40),
             "[line_no_DLO]04\r\n[acs_code_DLO]....\r\n[re");
 
   // A second answer replaces the codes; a shorter count clears the rest.
