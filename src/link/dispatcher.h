@@ -39,16 +39,17 @@ struct RingEvent {
   friend bool operator==(const RingEvent&, const RingEvent&) = default;
 };
 
-// What the messages handled by the dispatcher itself cause: the log-on
-// supervision, the download, the speed bins, the call queue and the own
-// station. Implemented by the console object. User-interface thread only.
-class DispatchTarget {
+// What the families the dispatcher reads itself cause, one interface per
+// family, so that each part of the console implements only its own.
+// User-interface thread only.
+
+// Log state and supervision (group 0x00), and every payload's arrival.
+class LogOnEvents {
  public:
-  virtual ~DispatchTarget() = default;
+  virtual ~LogOnEvents() = default;
   virtual bool is_logged_on() const = 0;
   // Every received payload restarts the ZEX-idle supervision.
   virtual void packet_received() = 0;
-
   virtual void log_on_ack() = 0;
   virtual void log_on_nak(std::uint8_t reason) = 0;
   virtual void log_off_ack() = 0;
@@ -57,7 +58,12 @@ class DispatchTarget {
   virtual void log_off_state() = 0;
   virtual void zex_version(std::uint32_t version) = 0;
   virtual void packet_miss() = 0;
+};
 
+// The system information of the download (group 0x01).
+class SystemEvents {
+ public:
+  virtual ~SystemEvents() = default;
   virtual void station_count(int count) = 0;
   virtual void trunk_count(int count) = 0;
   virtual void trunk_base_numbers(std::uint16_t access_base, int access_count,
@@ -69,28 +75,55 @@ class DispatchTarget {
   virtual void paging_zones(int count) = 0;
   virtual void speed_bin_range(int first, int last) = 0;
   virtual void zex_time(const ZexTime& time) = 0;
+};
 
-  // ADM answers 0x0601..0x0605 (the low byte: 1 enable, 2 disable,
-  // 3 success, 4 fail, 5 invalid station number).
+// ADM answers 0x0601..0x0605 (the low byte: 1 enable, 2 disable, 3 success,
+// 4 fail, 5 invalid station number).
+class AdminEvents {
+ public:
+  virtual ~AdminEvents() = default;
   virtual void admin_result(int result) = 0;
+};
+
+class SpeedBinEvents {
+ public:
+  virtual ~SpeedBinEvents() = default;
   virtual void speed_bin(const SpeedBinReport& report) = 0;
+};
+
+// Rings of the attendant's own station (group 0x08).
+class RingEvents {
+ public:
+  virtual ~RingEvents() = default;
   virtual void ring(const RingEvent& event) = 0;
-  // 0x85: the own station's state character and value.
+};
+
+// 0x85: the own station's state character and value.
+class OwnStationEvents {
+ public:
+  virtual ~OwnStationEvents() = default;
   virtual void own_station_state(std::uint8_t state, std::uint8_t value) = 0;
 };
 
-// Splits every received payload into messages and routes each by its group
-// byte: log-on, system information, administration, speed bins, rings of the
-// own station, own-station state and debug texts are handled here; stations
-// (0x03, 0x83), CO lines (0x04, 0x84), attendant information (0x09) and
-// keyset commands (0x82) go to their tables' handlers.
+// Splits every received payload into messages by the table of incoming
+// messages (incoming_messages.h) and routes each by its family: log-on,
+// system information, administration, speed bins, rings of the own station,
+// own-station state and debug texts are read here and told to their
+// events; stations, CO lines, attendant answers and keyset commands go
+// whole to their handlers.
 class Dispatcher {
  public:
-  Dispatcher(DispatchTarget& target, Trace& trace) : target_(target), trace_(trace) {}
+  Dispatcher(LogOnEvents& logon, Trace& trace) : logon_(logon), trace_(trace) {}
 
-  // Handlers of the other families; none set means the family is unknown
-  // (its messages stop the payload) except for keyset commands, which are
-  // then traced and skipped.
+  // The other families' receivers; each may be none. A family read here
+  // without its events is traced only. A handled family without its
+  // handler is unknown (its messages end the payload), except for keyset
+  // commands, which are then traced and skipped.
+  void set_system_events(SystemEvents* e) { system_ = e; }
+  void set_admin_events(AdminEvents* e) { admin_ = e; }
+  void set_speed_bin_events(SpeedBinEvents* e) { speed_bins_ = e; }
+  void set_ring_events(RingEvents* e) { rings_ = e; }
+  void set_own_station_events(OwnStationEvents* e) { own_station_ = e; }
   void set_station_handler(MessageHandler* h) { station_ = h; }
   void set_trunk_handler(MessageHandler* h) { trunk_ = h; }
   void set_attendant_handler(MessageHandler* h) { attendant_ = h; }
@@ -98,26 +131,30 @@ class Dispatcher {
 
   // Handles one payload. Before log-on only payloads that begin with a
   // log-on message are read. A message with an unknown code ends the
-  // payload.
+  // payload; a message cut short is skipped with the length its rule gives.
   void dispatch(std::span<const std::uint8_t> payload);
   // True while a payload is being handled: nothing that runs then may wait
   // for the operator (a modal box would let the next payload in).
   bool dispatching() const { return depth_ > 0; }
 
-  // Length of the message at `offset` for the families handled here, or
-  // kUnknownMessage; acts on it when it is complete.
-  std::uint16_t handle_own(std::uint16_t code, std::span<const std::uint8_t> payload,
-                           std::size_t offset);
-
  private:
-  std::uint16_t handle_log(std::uint16_t code, std::span<const std::uint8_t> m, std::size_t avail);
-  std::uint16_t handle_sysi(std::uint16_t code, std::span<const std::uint8_t> m, std::size_t avail);
-  std::uint16_t handle_adm(std::uint16_t code);
-  std::uint16_t handle_spdi(std::uint16_t code, std::span<const std::uint8_t> m, std::size_t avail);
-  std::uint16_t handle_myi(std::uint16_t code, std::span<const std::uint8_t> m, std::size_t avail);
+  // The handler of a family handled elsewhere; none for the families read
+  // here.
+  MessageHandler* handler_of(Family family) const;
+  // Reads one whole message of a family read here.
+  void handle_own(const IncomingMessage& info, std::span<const std::uint8_t> m);
+  void handle_log(std::uint16_t code, std::span<const std::uint8_t> m);
+  void handle_sysi(std::uint16_t code, std::span<const std::uint8_t> m);
+  void handle_spdi(std::uint16_t code, std::span<const std::uint8_t> m);
+  void handle_myi(std::uint16_t code, std::span<const std::uint8_t> m);
 
-  DispatchTarget& target_;
+  LogOnEvents& logon_;
   Trace& trace_;
+  SystemEvents* system_ = nullptr;
+  AdminEvents* admin_ = nullptr;
+  SpeedBinEvents* speed_bins_ = nullptr;
+  RingEvents* rings_ = nullptr;
+  OwnStationEvents* own_station_ = nullptr;
   MessageHandler* station_ = nullptr;
   MessageHandler* trunk_ = nullptr;
   MessageHandler* attendant_ = nullptr;

@@ -37,8 +37,7 @@ class AttendantFeatureQuery final : public link::MessageHandler {
   bool ask_wake_up(const std::string& station_number, int station);
   bool ask_temp_cos(const std::string& station_number, int station);
 
-  std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t> payload,
-                       std::size_t offset) override;
+  void handle(const link::IncomingMessage& info, std::span<const std::uint8_t> message) override;
 
   bool pending() const { return pending_; }
   const std::string& station_number() const { return station_number_; }

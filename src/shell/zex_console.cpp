@@ -38,6 +38,10 @@ ZexConsole::~ZexConsole() {
 }
 
 void ZexConsole::attach(link::Dispatcher& dispatcher) {
+  dispatcher.set_system_events(this);
+  dispatcher.set_admin_events(this);
+  dispatcher.set_ring_events(this);
+  dispatcher.set_own_station_events(this);
   dispatcher.set_station_handler(&stations_);
   dispatcher.set_trunk_handler(&trunks_);
   dispatcher.set_attendant_handler(&attendant_);

@@ -54,7 +54,11 @@ enum class Phase { kLoggedOff = 0, kDownloading = 1, kRunning = 2 };
 // download of system information into the station and trunk tables, the
 // own station, and the reactions to every message the dispatcher handles
 // itself. One for the whole program; user-interface thread only.
-class ZexConsole final : public link::DispatchTarget,
+class ZexConsole final : public link::LogOnEvents,
+                         public link::SystemEvents,
+                         public link::AdminEvents,
+                         public link::RingEvents,
+                         public link::OwnStationEvents,
                          public link::ConsoleState,
                          private LogListener,
                          private DownloadListener,
@@ -94,7 +98,7 @@ class ZexConsole final : public link::DispatchTarget,
   bool is_logged_on() const override { return supervisor_.is_logged_on(); }
   std::uint8_t own_station_state() const override { return own_state_; }
 
-  // DispatchTarget.
+  // LogOnEvents.
   void packet_received() override { supervisor_.packet_received(); }
   void log_on_ack() override { supervisor_.log_on_ack(); }
   void log_on_nak(std::uint8_t) override { supervisor_.log_on_nak(); }
@@ -104,6 +108,7 @@ class ZexConsole final : public link::DispatchTarget,
   void log_off_state() override { supervisor_.log_off_state(); }
   void zex_version(std::uint32_t version) override;
   void packet_miss() override { supervisor_.report_packet_miss(); }
+  // SystemEvents.
   void station_count(int count) override;
   void trunk_count(int count) override;
   void trunk_base_numbers(std::uint16_t access_base, int access_count,
@@ -115,8 +120,8 @@ class ZexConsole final : public link::DispatchTarget,
   void paging_zones(int count) override;
   void speed_bin_range(int first, int last) override;
   void zex_time(const link::ZexTime& time) override { zex_time_ = time; }
+  // AdminEvents, RingEvents, OwnStationEvents.
   void admin_result(int result) override;
-  void speed_bin(const link::SpeedBinReport&) override {}
   void ring(const link::RingEvent& event) override { view_.ring(event); }
   void own_station_state(std::uint8_t state, std::uint8_t value) override;
 

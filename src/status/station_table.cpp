@@ -79,67 +79,49 @@ RecordTextContext StationTable::text_context() const {
                            services_.diagnostics && services_.diagnostics->station_state_view};
 }
 
-std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint8_t> payload,
-                                   std::size_t offset) {
-  const auto m =
-      offset < payload.size() ? payload.subspan(offset) : std::span<const std::uint8_t>{};
-  const std::size_t have = m.size();
+void StationTable::handle(const link::IncomingMessage& info, std::span<const std::uint8_t> m) {
   link::Trace& trace = services_.trace;
-
-  auto variable_length = [&](std::size_t minimum) {
-    return link::variable_message_length(m, minimum);
-  };
-
-  switch (code) {
+  switch (info.code) {
     case kExtiAsc: {
-      if (have < 5) return 5;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "EXTI_Asc:%d,%02X.%03d,", i, m[3], m[4]);
       if (StationStatus* r = record(i)) {
         r->set_asc(m[3], m[4]);
         notify(i, TableChange::What::kDetails);
       }
-      return 5;
+      break;
     }
     case kExtiZexState: {
-      if (have < 4) return 4;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "EXTI_ZexState:%d,%02X.", i, m[3]);
       if (StationStatus* r = record(i)) {
         r->set_zex_state(m[3]);
         notify(i, TableChange::What::kDetails);
       }
-      return 4;
+      break;
     }
     case kExtiNumber: {
-      if (have < 5) return 5;
       const int i = m[2];
       const std::uint16_t number = be16(m[3], m[4]);
       trace.trace(link::kTraceReceived, "EXTI_Number:%3d,%4X.", i, number);
       handle_number_and_name(i, &number, nullptr);
-      return 5;
+      break;
     }
     case kExtiName: {
-      const auto length = variable_length(4);
-      if (!length) return link::kUnknownMessage;
-      if (have < *length) return static_cast<std::uint16_t>(*length);
       const int i = m[3];
-      const std::string name = text_until_zero(m.subspan(4, *length - 4));
+      const std::string name = text_until_zero(m.subspan(4));
       trace.trace(link::kTraceReceived, "EXTI_Name:%s", name.c_str());
       handle_number_and_name(i, nullptr, &name);
-      return static_cast<std::uint16_t>(*length);
+      break;
     }
     case kExtiMulti1:
     case kExtiMulti3: {
-      const bool multi3 = code == kExtiMulti3;
+      const bool multi3 = info.code == kExtiMulti3;
       const std::size_t fixed = multi3 ? 7 : 6;
-      const auto length = variable_length(fixed);
-      if (!length) return link::kUnknownMessage;
-      if (have < *length) return static_cast<std::uint16_t>(*length);
       const int i = m[3];
       const std::uint8_t attribute = multi3 ? m[4] : 0;
       const std::uint16_t number = be16(m[fixed - 2], m[fixed - 1]);
-      const std::string name = text_until_zero(m.subspan(fixed, *length - fixed));
+      const std::string name = text_until_zero(m.subspan(fixed));
       if (multi3) {
         trace.trace(link::kTraceReceived, "EXTI_Multi3:%3d,%4X.%2X:%s", i, number, attribute,
                     name.c_str());
@@ -152,10 +134,9 @@ std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint
         r->set_info_received(true);
         report_progress(i);
       }
-      return static_cast<std::uint16_t>(*length);
+      break;
     }
     case kExtiMulti2: {
-      if (have < 7) return 7;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "EXTI_Multi2(%d,):Wakeup(%d,%d:%d):COS(%d)", i, m[3], m[4],
                   m[5], m[6]);
@@ -164,17 +145,13 @@ std::uint16_t StationTable::handle(std::uint16_t code, std::span<const std::uint
         r->set_temp_cos(m[6]);
         notify(i, TableChange::What::kDetails);
       }
-      return 7;
+      break;
     }
-    case kStationStates: {
-      if (have < 2) return link::kUnknownMessage;
-      const std::size_t length = std::size_t{m[1]} + 2;
-      if (have < length) return static_cast<std::uint16_t>(length);
-      for (std::size_t p = 2; p + 1 < length; p += 2) report_state(m[p], m[p + 1]);
-      return static_cast<std::uint16_t>(length);
-    }
+    case kStationStates:
+      for (std::size_t p = 2; p + 1 < m.size(); p += 2) report_state(m[p], m[p + 1]);
+      break;
     default:
-      return link::kUnknownMessage;
+      break;
   }
 }
 

@@ -68,10 +68,8 @@ class StationTable final : public LiveTable<StationStatus>, public link::Message
   // per download (unless the table keeps no database at all).
   void set_database(StationDatabase* database) { database_ = database; }
 
-  // Returns the message's length; kUnknownMessage for a code not of this
-  // table or a variable message cut before its count byte.
-  std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t> payload,
-                       std::size_t offset) override;
+  // One whole message of group 0x03, or of header 0x83.
+  void handle(const link::IncomingMessage& info, std::span<const std::uint8_t> message) override;
 
   // Drops every record and makes `count` new ones (SYSI_EXTNums).
   void resize(int count) { rebuild(count); }

@@ -71,66 +71,48 @@ RecordTextContext TrunkTable::text_context() const {
                            services_.diagnostics && services_.diagnostics->co_state_view};
 }
 
-std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_t> payload,
-                                 std::size_t offset) {
-  const auto m =
-      offset < payload.size() ? payload.subspan(offset) : std::span<const std::uint8_t>{};
-  const std::size_t have = m.size();
+void TrunkTable::handle(const link::IncomingMessage& info, std::span<const std::uint8_t> m) {
   link::Trace& trace = services_.trace;
-
-  auto variable_length = [&](std::size_t minimum) {
-    return link::variable_message_length(m, minimum);
-  };
-
-  switch (code) {
+  switch (info.code) {
     case kTrkiAsc: {
-      if (have < 5) return 5;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "TRKI_Asc:%d,%02X.%03d,", i, m[3], m[4]);
       if (TrunkStatus* r = record(i)) {
         r->set_asc(m[3], m[4]);
         notify(i, TableChange::What::kDetails);
       }
-      return 5;
+      break;
     }
     case kTrkiZexState: {
-      if (have < 4) return 4;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "TRKI_ZexState:%d,%02X.", i, m[3]);
       if (TrunkStatus* r = record(i)) {
         r->set_zex_state(m[3]);
         notify(i, TableChange::What::kDetails);
       }
-      return 4;
+      break;
     }
     case kTrkiCallerId: {
-      const auto length = variable_length(4);
-      if (!length) return link::kUnknownMessage;
-      if (have < *length) return static_cast<std::uint16_t>(*length);
       const int i = m[3];
-      const std::string caller = link::unpack_digits(m.subspan(4, *length - 4));
+      const std::string caller = link::unpack_digits(m.subspan(4));
       trace.trace(link::kTraceReceived, "TRKI_CallerId:%d,%s", i, caller.c_str());
       if (TrunkStatus* r = record(i)) {
         r->set_caller_id(caller);
         notify(i, TableChange::What::kDetails);
       }
-      return static_cast<std::uint16_t>(*length);
+      break;
     }
     case kTrkiConame: {
-      const auto length = variable_length(4);
-      if (!length) return link::kUnknownMessage;
-      if (have < *length) return static_cast<std::uint16_t>(*length);
       const int position = m[3];
-      std::string name = text_until_zero(m.subspan(4, *length - 4));
+      std::string name = text_until_zero(m.subspan(4));
       trace.trace(link::kTraceReceived, "TRKI_CoName:%d,%s", position, name.c_str());
       if (position < co_name_count()) {
         set_co_name(position, std::move(name));
         if (progress_) progress_->coname_progress(position * 100 / co_name_count());
       }
-      return static_cast<std::uint16_t>(*length);
+      break;
     }
     case kTrkiConamebin: {
-      if (have < 4) return 4;
       const int i = m[2];
       trace.trace(link::kTraceReceived, "TRKI_CoNameBin:%d,%02X.", i, m[3]);
       if (TrunkStatus* r = record(i)) {
@@ -140,17 +122,13 @@ std::uint16_t TrunkTable::handle(std::uint16_t code, std::span<const std::uint8_
         r->set_info_received(true);
         if (progress_) progress_->trunk_progress(i * 100 / count());
       }
-      return 4;
+      break;
     }
-    case kTrunkStates: {
-      if (have < 2) return link::kUnknownMessage;
-      const std::size_t length = std::size_t{m[1]} + 2;
-      if (have < length) return static_cast<std::uint16_t>(length);
-      for (std::size_t p = 2; p + 1 < length; p += 2) report_state(m[p], m[p + 1]);
-      return static_cast<std::uint16_t>(length);
-    }
+    case kTrunkStates:
+      for (std::size_t p = 2; p + 1 < m.size(); p += 2) report_state(m[p], m[p + 1]);
+      break;
     default:
-      return link::kUnknownMessage;
+      break;
   }
 }
 

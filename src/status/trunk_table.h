@@ -44,8 +44,8 @@ class TrunkTable final : public LiveTable<TrunkStatus>, public link::MessageHand
   // download (unless the table keeps no database at all).
   void set_database(TrunkDatabase* database) { database_ = database; }
 
-  std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t> payload,
-                       std::size_t offset) override;
+  // One whole message of group 0x04, or of header 0x84.
+  void handle(const link::IncomingMessage& info, std::span<const std::uint8_t> message) override;
 
   // Drops every record and makes `count` new ones (SYSI_TRKNums).
   void resize(int count) { rebuild(count); }

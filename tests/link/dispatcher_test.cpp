@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,12 @@ namespace orvel::link {
 namespace {
 
 // Records every effect as a short text, in order.
-struct Target : DispatchTarget {
+struct Target : LogOnEvents,
+                SystemEvents,
+                AdminEvents,
+                SpeedBinEvents,
+                RingEvents,
+                OwnStationEvents {
   bool logged_on = false;
   int packets = 0;
   std::vector<std::string> calls;
@@ -56,13 +63,13 @@ struct Target : DispatchTarget {
   }
 };
 
-// A family handler that consumes fixed-size messages and records codes.
-struct Family : MessageHandler {
-  std::uint16_t length = 4;
+// A family handler that records the codes and lengths it was given.
+struct FamilyHandler : MessageHandler {
   std::vector<std::uint16_t> codes;
-  std::uint16_t handle(std::uint16_t code, std::span<const std::uint8_t>, std::size_t) override {
-    codes.push_back(code);
-    return length;
+  std::vector<std::size_t> lengths;
+  void handle(const IncomingMessage& info, std::span<const std::uint8_t> m) override {
+    codes.push_back(info.code);
+    lengths.push_back(m.size());
   }
 };
 
@@ -73,7 +80,14 @@ struct Lines : TraceSink {
 
 class DispatcherTest : public ::testing::Test {
  protected:
-  DispatcherTest() : trace_(poster_), dispatcher_(target_, trace_) { trace_.attach(&lines_); }
+  DispatcherTest() : trace_(poster_), dispatcher_(target_, trace_) {
+    trace_.attach(&lines_);
+    dispatcher_.set_system_events(&target_);
+    dispatcher_.set_admin_events(&target_);
+    dispatcher_.set_speed_bin_events(&target_);
+    dispatcher_.set_ring_events(&target_);
+    dispatcher_.set_own_station_events(&target_);
+  }
   void feed(std::vector<std::uint8_t> bytes) {
     dispatcher_.dispatch(bytes);
     poster_.drain();
@@ -160,16 +174,15 @@ TEST_F(DispatcherTest, ShortMessagesAreSkippedWithTheirFixedLength) {
 
 TEST_F(DispatcherTest, FamiliesGoToTheirHandlersWithTheirCodes) {
   target_.logged_on = true;
-  Family stations, trunks;
-  trunks.length = 2;
+  FamilyHandler stations, trunks;
   dispatcher_.set_station_handler(&stations);
   dispatcher_.set_trunk_handler(&trunks);
   feed({0x03, 0x02, 0x05, 0x40, 0x83, 0x02, 0x05, 0x40, 0x84, 0x00, 0x00, 0x06});
   EXPECT_EQ(stations.codes, (std::vector<std::uint16_t>{0x0302, 0x83}));
+  EXPECT_EQ(stations.lengths, (std::vector<std::size_t>{4, 4}));
   EXPECT_EQ(trunks.codes, (std::vector<std::uint16_t>{0x84}));
   EXPECT_EQ(target_.calls, (std::vector<std::string>{"log_on_state"}));
-  // A handler that does not know its code ends the payload.
-  stations.length = kUnknownMessage;
+  // A code of the family that the table does not know ends the payload.
   feed({0x03, 0x77, 0x00, 0x06});
   EXPECT_EQ(lines_.lines.back(), "Unknown:03. or 0377");
   EXPECT_EQ(target_.calls.size(), 1u);
@@ -215,6 +228,124 @@ TEST_F(DispatcherTest, ClockDebugTextAndDumps) {
   trace_.dump_received = true;
   feed({0x00, 0x06, 0x85, '@', 0x00});
   EXPECT_EQ(lines_.lines, (std::vector<std::string>{"LOG_ON_STATE", "00.06."}));
+}
+
+// Every message of the table, each followed in the same packet by
+// LOG_ON_STATE: the length rule of each is right (the follower is read), the
+// right receiver gets it whole, and the trace line is the table's. Then the
+// same message one byte short: nothing acts on it.
+TEST_F(DispatcherTest, EveryIncomingMessageIsSplitByItsRuleAndRouted) {
+  target_.logged_on = true;
+  FamilyHandler stations, trunks, attendant;
+  dispatcher_.set_station_handler(&stations);
+  dispatcher_.set_trunk_handler(&trunks);
+  dispatcher_.set_attendant_handler(&attendant);
+  trace_.keyset_commands = true;
+  int checked = 0;
+  for (const IncomingMessage& info : incoming_messages()) {
+    SCOPED_TRACE(info.name);
+    // The message at its least length, its count saying so; the counted
+    // ones one byte longer than their least, to check the count is read.
+    std::vector<std::uint8_t> m;
+    if (info.code >= 0x80 && info.code <= 0xFF) {  // a header byte
+      m.push_back(static_cast<std::uint8_t>(info.code));
+    } else {
+      m = {static_cast<std::uint8_t>(info.code >> 8), static_cast<std::uint8_t>(info.code)};
+    }
+    std::size_t length = info.size;
+    if (info.rule == LengthRule::kCounted) length = std::max<std::size_t>(info.size, 4) + 1;
+    if (info.rule == LengthRule::kByteCount) length = 4;
+    m.resize(length, 0);
+    if (info.rule == LengthRule::kCounted) m[2] = static_cast<std::uint8_t>(length - 3);
+    if (info.rule == LengthRule::kByteCount) m[1] = static_cast<std::uint8_t>(length - 2);
+    for (std::size_t i = 3; i < m.size(); ++i) {
+      if (info.family != Family::kDebug) m[i] = 0x11;  // digits and indexes, no terminator
+    }
+    if (info.family == Family::kDebug) m[2] = 'x', m[3] = 'y';
+
+    for (FamilyHandler* h : {&stations, &trunks, &attendant}) h->codes.clear(), h->lengths.clear();
+    target_.calls.clear();
+    lines_.lines.clear();
+    std::vector<std::uint8_t> packet = m;
+    packet.insert(packet.end(), {0x00, 0x06});
+    feed(packet);
+    ASSERT_FALSE(target_.calls.empty()) << (lines_.lines.empty() ? "" : lines_.lines[0]);
+    EXPECT_EQ(target_.calls.back(), "log_on_state") << "the follower was misread";
+    FamilyHandler* handler = info.family == Family::kStation   ? &stations
+                             : info.family == Family::kTrunk   ? &trunks
+                             : info.family == Family::kAttendant ? &attendant
+                                                                 : nullptr;
+    if (handler) {
+      EXPECT_EQ(handler->codes, std::vector<std::uint16_t>{info.code});
+      EXPECT_EQ(handler->lengths, std::vector<std::size_t>{m.size()});
+    } else if (*info.trace) {
+      ASSERT_FALSE(lines_.lines.empty());
+      const std::string prefix(info.trace, std::strcspn(info.trace, "%"));
+      EXPECT_EQ(lines_.lines.front().substr(0, prefix.size()), prefix);
+    }
+
+    ++checked;
+    // One byte short, at the end of its packet: skipped, nothing acts. (A
+    // two-byte message one byte short is only a group byte.)
+    if (m.size() <= 2) continue;
+    for (FamilyHandler* h : {&stations, &trunks, &attendant}) h->codes.clear(), h->lengths.clear();
+    target_.calls.clear();
+    lines_.lines.clear();
+    m.pop_back();
+    feed(m);
+    EXPECT_TRUE(target_.calls.empty());
+    if (handler) EXPECT_TRUE(handler->codes.empty());
+    EXPECT_TRUE(lines_.lines.empty()) << (lines_.lines.empty() ? "" : lines_.lines.front());
+  }
+  EXPECT_EQ(checked, 52);
+}
+
+// The table against the message layouts, written out again here: every
+// code with its least length and whether a count byte (third, or second for
+// the header bytes) makes it longer.
+TEST(IncomingMessages, TheTableHoldsEveryMessageWithItsLength) {
+  struct Expected {
+    std::uint16_t code;
+    std::size_t least;
+    LengthRule rule;
+  };
+  constexpr auto F = LengthRule::kFixed;
+  constexpr auto C = LengthRule::kCounted;
+  constexpr auto B = LengthRule::kByteCount;
+  const Expected expected[] = {
+      {0x0001, 2, F}, {0x0002, 3, F}, {0x0003, 2, F}, {0x0004, 2, F}, {0x0006, 2, F},
+      {0x0007, 2, F}, {0x0008, 6, F}, {0x0009, 2, F}, {0x000C, 6, F}, {0x0082, 4, F},
+      {0x0083, 2, B}, {0x0084, 2, B}, {0x0085, 3, F}, {0x0086, 2, B}, {0x0101, 4, F},
+      {0x0102, 4, F}, {0x0104, 8, F}, {0x0105, 3, F}, {0x0107, 8, F}, {0x0108, 3, C},
+      {0x0109, 5, C}, {0x010A, 3, F}, {0x010B, 3, F}, {0x010C, 6, F}, {0x010D, 9, F},
+      {0x0301, 5, F}, {0x0302, 4, F}, {0x0303, 5, F}, {0x0304, 4, C}, {0x0305, 6, C},
+      {0x0308, 7, F}, {0x0309, 7, C}, {0x0401, 5, F}, {0x0402, 4, F}, {0x0403, 4, C},
+      {0x0404, 4, C}, {0x0405, 4, F}, {0x0601, 2, F}, {0x0602, 2, F}, {0x0603, 2, F},
+      {0x0604, 2, F}, {0x0605, 2, F}, {0x0801, 3, F}, {0x0802, 3, F}, {0x0803, 5, C},
+      {0x0804, 3, F}, {0x0901, 6, F}, {0x0902, 3, F}, {0x0903, 6, F}, {0x0904, 4, F},
+      {0x0A01, 4, F}, {0x0A02, 7, C},
+  };
+  const auto table = incoming_messages();
+  ASSERT_EQ(table.size(), std::size(expected));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].code, expected[i].code) << i;
+    EXPECT_EQ(table[i].size, expected[i].least) << table[i].name;
+    EXPECT_EQ(table[i].rule, expected[i].rule) << table[i].name;
+  }
+}
+
+TEST(IncomingMessages, HeaderBytesAndLogOnCodesAreNotConfused) {
+  // "00 82" is no keyset command, and "82" alone is one, cut short.
+  EXPECT_EQ(message_at(std::vector<std::uint8_t>{0x00, 0x82, 1, 2}).info, nullptr);
+  const MessageAt keyset = message_at(std::vector<std::uint8_t>{0x82, 1});
+  ASSERT_NE(keyset.info, nullptr);
+  EXPECT_EQ(keyset.info->family, Family::kKeyset);
+  EXPECT_FALSE(keyset.complete);
+  EXPECT_EQ(keyset.length, 4u);
+  // A counted message below its least length takes the least.
+  const MessageAt multi1 = message_at(std::vector<std::uint8_t>{0x03, 0x05, 1, 1, 0, 0x12});
+  EXPECT_EQ(multi1.length, 6u);
+  EXPECT_TRUE(multi1.complete);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(StationTable, EveryMessageLengthTraceAndEffect) {
        8,
        "EXTI_Name:AB",
        "n= name=AB asc=0/0 zex=00 wake=0,0:0 cos=0 st=01 info=0 attr=FC"},
-      {"EXTI_Name cut before its count", {0x03, 0x04}, 0xFFFF, nullptr, kUntouched},
+      {"EXTI_Name cut before its count: its least length", {0x03, 0x04}, 4, nullptr, kUntouched},
       {"EXTI_Name short", {0x03, 0x04, 5, 1, 'A'}, 8, nullptr, kUntouched},
       {"EXTI_Name count 0 still has its index", {0x03, 0x04, 0, 1}, 4, "EXTI_Name:", kUntouched},
       {"EXTI_Multi1",
@@ -82,7 +82,7 @@ TEST(StationTable, EveryMessageLengthTraceAndEffect) {
        8,
        "EXTI_Multi3:  1, BC5.FF:Q",
        "n=*#5 name=Q asc=0/0 zex=00 wake=0,0:0 cos=0 st=01 info=1 attr=FF"},
-      {"EXTI_Multi3 cut before its count", {0x03, 0x09}, 0xFFFF, nullptr, kUntouched},
+      {"EXTI_Multi3 cut before its count: its least length", {0x03, 0x09}, 7, nullptr, kUntouched},
       {"states, index beyond the table skipped",
        {0x83, 4, 9, 0x12, 1, 0x40},
        6,
@@ -94,7 +94,7 @@ TEST(StationTable, EveryMessageLengthTraceAndEffect) {
        nullptr,
        "n= name= asc=0/0 zex=00 wake=0,0:0 cos=0 st=41 info=0 attr=FC"},
       {"states short", {0x83, 4, 1, 0x40}, 6, nullptr, kUntouched},
-      {"states cut before the count", {0x83}, 0xFFFF, nullptr, kUntouched},
+      {"states cut before the count: the count and itself", {0x83}, 2, nullptr, kUntouched},
       {"unknown code", {0x03, 0x06, 1, 2, 3}, 0xFFFF, nullptr, kUntouched},
   };
   for (const auto& c : cases) {

@@ -130,20 +130,22 @@ struct Rig {
   }
 
   // Feeds a payload to a handler the way the dispatcher does: message after
-  // message until the end or an unknown one. Returns the lengths.
+  // message by the table of incoming messages, whole ones handed over, until
+  // the end or an unknown one. Returns the lengths (kUnknownMessage for an
+  // unknown code).
   std::vector<std::uint16_t> feed(link::MessageHandler& handler, const Bytes& payload) {
     std::vector<std::uint16_t> lengths;
     std::size_t offset = 0;
     while (offset < payload.size()) {
-      const std::uint8_t group = payload[offset];
-      const std::uint16_t code =
-          group >= 0x80 ? group
-                        : static_cast<std::uint16_t>(
-                              group << 8 | (offset + 1 < payload.size() ? payload[offset + 1] : 0));
-      const std::uint16_t length = handler.handle(code, payload, offset);
-      lengths.push_back(length);
-      if (length == link::kUnknownMessage) break;
-      offset += length;
+      const auto rest = std::span<const std::uint8_t>(payload).subspan(offset);
+      const link::MessageAt at = link::message_at(rest);
+      if (!at.info) {
+        lengths.push_back(link::kUnknownMessage);
+        break;
+      }
+      if (at.complete) handler.handle(*at.info, rest.first(at.length));
+      lengths.push_back(static_cast<std::uint16_t>(at.length));
+      offset += at.length;
     }
     return lengths;
   }

@@ -61,7 +61,7 @@ TEST(TrunkTable, EveryMessageLengthTraceAndEffect) {
        5,
        "TRKI_CallerId:3,98",
        kUntouched},
-      {"TRKI_CallerID cut before its count", {0x04, 0x03}, 0xFFFF, nullptr, kUntouched},
+      {"TRKI_CallerID cut before its count: its least length", {0x04, 0x03}, 4, nullptr, kUntouched},
       {"TRKI_Coname",
        {0x04, 0x04, 6, 1, 'C', 'I', 'T', 'Y', 0},
        9,
@@ -84,7 +84,7 @@ TEST(TrunkTable, EveryMessageLengthTraceAndEffect) {
        6,
        nullptr,
        "asc=0/0 zex=00 cid= bin=0 st=80 info=0 names=,"},
-      {"states cut before the count", {0x84}, 0xFFFF, nullptr, kUntouched},
+      {"states cut before the count: the count and itself", {0x84}, 2, nullptr, kUntouched},
       {"unknown code", {0x04, 0x06, 0, 0}, 0xFFFF, nullptr, kUntouched},
   };
   for (const auto& c : cases) {

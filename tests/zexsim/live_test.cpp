@@ -329,6 +329,10 @@ TEST_F(Live, SpeedKeyDialsABinOnItsLine) {
   z_.request(ZexFixture::keys("S201"));
   EXPECT_EQ(z_.display().field(0), "BIN 201 EMPTY");
   EXPECT_EQ(z_.own(), kIdle);
+  // "*" or "#" names no bin; the simulator says so and goes on.
+  z_.request(ZexFixture::keys("S#89"));
+  EXPECT_EQ(z_.display().field(0), "INVALID ENTRY");
+  EXPECT_EQ(z_.own(), kIdle);
 }
 
 TEST_F(Live, PagingPickupIntrusionAndCallback) {

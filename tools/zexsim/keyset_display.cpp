@@ -1,6 +1,7 @@
 #include "keyset_display.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "answers.h"
@@ -44,6 +45,12 @@ std::size_t width(DisplayField field) { return field == DisplayField::kTop ? 24 
 std::uint8_t display_digits(int value) {
   value = std::clamp(value, 0, 99);
   return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
+}
+
+std::string two_digits(int value) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", value);
+  return b;
 }
 
 DisplayBytes& DisplayBytes::select(DisplayField field) {

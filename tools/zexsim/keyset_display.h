@@ -11,6 +11,7 @@
 // text mode (column select 0xC7 turns text mode on, a sequence turns it off).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,9 @@ class DisplayBytes {
 
 // One two-digit display parameter: tens in the high nibble, units in the low.
 std::uint8_t display_digits(int value);
+
+// A number in at least two digits, as the keyset's texts write it: "07".
+std::string two_digits(int value);
 
 // The keyset command messages (0x82 0x4F a b) that carry `display`.
 std::vector<Bytes> display_messages(const Bytes& display);

@@ -27,8 +27,6 @@ Zex::Zex(SystemConfig config, const Clock& clock, std::uint32_t seed)
   cos_.resize(config_.co_name_numbers.size());
   reported_sta_.assign(stations_.size(), kFallbackState);
   reported_co_.assign(cos_.size(), kFallbackState);
-  lamp_state_.assign(lamp::kCount + 1, 0xFF);
-  custom_messages_.resize(21);
   last_rx_ = started_;
   for (int s = 0; s < static_cast<int>(stations_.size()); ++s) {
     stations_[static_cast<std::size_t>(s)].state = station_byte_for(s);
@@ -153,14 +151,14 @@ void Zex::handle_other(std::span<const std::uint8_t> msg) {
       return send_snapshot();
     }
     case code::kDynBtnDss:
-      return attendant_dss(msg[3]);
+      return keyset_.dss(msg[3]);
     case code::kDynBtnDls:
-      return attendant_dls(msg[3]);
+      return keyset_.dls(msg[3]);
     case code::kDynBtnCoGrp:
-      return attendant_loop();
+      return keyset_.loop();
     case code::kDynBtnGeneral:
-      if (msg[3] == 0) return attendant_loop();
-      if (msg[3] == 1) return attendant_intrude();
+      if (msg[3] == 0) return keyset_.loop();
+      if (msg[3] == 1) return keyset_.intrude();
       return note("DYNBTN_General: unknown function " + std::to_string(msg[3]));
     case code::kAdmStaNo:
       return handle_adm_sta_no(msg[2], static_cast<std::uint16_t>((msg[3] << 8) | msg[4]));
@@ -204,10 +202,7 @@ void Zex::handle_other(std::span<const std::uint8_t> msg) {
       const int s = msg[2];
       if (!valid_station(s)) return note("no station at port " + std::to_string(s));
       if (s == own()) {
-        atd_.raw_state = 0;
-        attendant_to_idle();
-        shown_minute_ = -1;
-        display_[0] = display_[1] = display_[2] = "\x01";  // force a full redraw
+        keyset_.restart();
       } else {
         station_hang_up(s);
         auto& st = stations_[static_cast<std::size_t>(s)];
@@ -221,16 +216,14 @@ void Zex::handle_other(std::span<const std::uint8_t> msg) {
       co_hang_up(msg[2]);
       return;
     case code::kSctlLcdDaytime:
-      display_[1] = display_[2] = "\x01";
-      shown_minute_ = -1;
-      return redraw_keyset();
+      return keyset_.redraw_date_and_time();
     case code::kSingleKeyEvent:
-      return attendant_key(msg[1]);
+      return keyset_.key(msg[1]);
     case code::kMultipleKeyEvent:
-      for (std::size_t i = 2; i < msg.size(); ++i) attendant_key(msg[i]);
+      for (std::size_t i = 2; i < msg.size(); ++i) keyset_.key(msg[i]);
       return;
     case code::kFeatureEvent:
-      return attendant_feature(msg[1], msg[2]);
+      return keyset_.feature(msg[1], msg[2]);
     default:
       return note("no answer to this request");
   }
@@ -312,12 +305,12 @@ void Zex::answer_station_info(std::uint16_t c, std::uint8_t index) {
         value = static_cast<std::uint8_t>(st.held_co);
       }
       if (index == own()) {
-        if (atd_.co >= 0) {
+        if (keyset_.party_co() >= 0) {
           kind = asc::kCoLine;
-          value = static_cast<std::uint8_t>(atd_.co);
-        } else if (atd_.station >= 0) {
+          value = static_cast<std::uint8_t>(keyset_.party_co());
+        } else if (keyset_.party_station() >= 0) {
           kind = asc::kStation;
-          value = static_cast<std::uint8_t>(atd_.station);
+          value = static_cast<std::uint8_t>(keyset_.party_station());
         }
       }
       return send(answer::exti_asc(index, kind, value));
@@ -434,7 +427,7 @@ void Zex::handle_adm_sta_no(std::uint8_t index, std::uint16_t value) {
   }
   config_.stations[index].number = number;
   send(answer::adm(code::kAdmSuccess));
-  if (index == own()) redraw_keyset();
+  if (index == own()) keyset_.redraw();
 }
 
 // ---------------------------------------------------------------------------
@@ -502,25 +495,12 @@ void Zex::send_snapshot() {
   flush_reports();
   reported_own_ = own_state();
   send(answer::own_state(reported_own_, 0));
-  for (const auto& ring : attendant_rings_) {
-    if (ring.kind == Link::kCo) {
-      const auto& co = cos_[static_cast<std::size_t>(ring.index)];
-      send(answer::myi_co_ring_start(static_cast<std::uint8_t>(ring.index), co.ring_kind,
-                                     co.caller));
-    } else {
-      send(answer::myi_icm_ring_start(static_cast<std::uint8_t>(ring.index)));
-    }
-  }
-  display_[0] = display_[1] = display_[2] = "\x01";
-  shown_minute_ = -1;
-  std::fill(lamp_state_.begin(), lamp_state_.end(), 0xFF);
-  redraw_keyset();
-  update_lamps(true);
+  keyset_.show_all();
 }
 
 void Zex::refresh_station(int s) {
   if (!valid_station(s)) return;
-  if (s == own()) return refresh_attendant();
+  if (s == own()) return keyset_.refresh();
   auto& st = stations_[static_cast<std::size_t>(s)];
   if (st.raw) return;
   const std::uint8_t b = station_byte_for(s);
@@ -540,29 +520,9 @@ std::uint8_t Zex::station_byte_for(int s) const {
   return state::kStaIdle;
 }
 
-std::uint8_t Zex::own_state() const {
-  if (atd_.raw_state) return atd_.raw_state;
-  switch (atd_.mode) {
-    case Mode::kIdle:
-      if (!attendant_rings_.empty()) return state::kStaIdleRing;
-      return atd_.dnd ? state::kStaIdleDnd : state::kStaIdle;
-    case Mode::kFeature:
-      return state::kStaIdle;
-    case Mode::kDialing:
-    case Mode::kIntercom:
-      return state::kStaIcm;
-    case Mode::kCoCall:
-      return state::kStaCol;
-    case Mode::kProgramming:
-      return state::kStaPgm;
-    case Mode::kPaging:
-      return state::kBusy;
-  }
-  return state::kStaIdle;
-}
+std::uint8_t Zex::own_state() const { return keyset_.own_state(); }
 
-void Zex::refresh_attendant() {
-  const std::uint8_t b = own_state();
+void Zex::own_state_changed(std::uint8_t b) {
   if (valid_station(own())) {
     auto& st = stations_[static_cast<std::size_t>(own())];
     if (st.state != b) set_sta(own(), b);
@@ -571,30 +531,6 @@ void Zex::refresh_attendant() {
     reported_own_ = b;
     send(answer::own_state(b, 0));
   }
-  redraw_keyset();
-  update_lamps(false);
-}
-
-void Zex::ring_attendant(int c, std::uint8_t kind) {
-  auto& co = cos_[static_cast<std::size_t>(c)];
-  co.ring_kind = kind;
-  const auto it = std::find_if(attendant_rings_.begin(), attendant_rings_.end(),
-                               [&](const Link& l) { return l.kind == Link::kCo && l.index == c; });
-  if (it == attendant_rings_.end()) attendant_rings_.push_back(Link{Link::kCo, c});
-  if (logged_on_ && reporting_)
-    send(answer::myi_co_ring_start(static_cast<std::uint8_t>(c), kind, co.caller));
-  refresh_attendant();
-}
-
-void Zex::stop_ring_attendant(int c) {
-  auto& co = cos_[static_cast<std::size_t>(c)];
-  const auto it = std::find_if(attendant_rings_.begin(), attendant_rings_.end(),
-                               [&](const Link& l) { return l.kind == Link::kCo && l.index == c; });
-  co.ring_kind = 0;
-  if (it == attendant_rings_.end()) return;
-  attendant_rings_.erase(it);
-  if (logged_on_ && reporting_) send(answer::myi_co_ring_stop(static_cast<std::uint8_t>(c)));
-  refresh_attendant();
 }
 
 // ---------------------------------------------------------------------------
@@ -662,7 +598,7 @@ void Zex::tick() {
     if (!co.empty()) send(answer::trunk_states(co));
     refresh_at_ = status_period_ > 0 ? now + status_period_ : -1;
   }
-  if (logged_on_ && reporting_ && now_time().minute != shown_minute_) redraw_keyset();
+  keyset_.show_minute();
   flush_reports();
 }
 
@@ -685,13 +621,12 @@ std::string Zex::set_co_state(int c, std::uint8_t b) {
   co.raw = true;
   set_co(c, b);
   flush_reports();
-  update_lamps(false);
+  keyset_.update_lamps();
   return {};
 }
 
 std::string Zex::set_own_state(std::uint8_t b) {
-  atd_.raw_state = b;
-  refresh_attendant();
+  keyset_.set_raw_state(b);
   flush_reports();
   return {};
 }
@@ -711,7 +646,7 @@ std::string Zex::set_station_number(int s, const std::string& number) {
   config_.stations[static_cast<std::size_t>(s)].number = number;
   if (logged_on_ && reporting_)
     send(answer::exti_number(static_cast<std::uint8_t>(s), number_value(number)));
-  if (s == own()) redraw_keyset();
+  if (s == own()) keyset_.redraw();
   return {};
 }
 
@@ -739,9 +674,7 @@ std::string Zex::keyset_bin(std::uint16_t bin, const std::optional<SpeedBin>& co
 
 std::string Zex::set_clock(const ZexTime& t) {
   clock_base_ = seconds_from_zex_time(t) - (clock_.now() - started_) / 1000;
-  shown_minute_ = -1;
-  display_[1] = display_[2] = "\x01";
-  redraw_keyset();
+  keyset_.redraw_date_and_time();
   return {};
 }
 
@@ -841,27 +774,6 @@ std::string Zex::describe_system() const {
   return buf;
 }
 
-std::string Zex::describe_keyset() const {
-  // Fields not drawn yet hold a mark below 0x20; a running call clock is
-  // kept as 0x02 and its start.
-  const auto field = [&](int i) -> std::string {
-    const std::string& f = display_[i];
-    if (f.empty() || static_cast<unsigned char>(f[0]) >= 0x20) return "[" + f + "]";
-    if (f[0] == '\x02' && f.size() > 1) {
-      const Millis since = std::stoll(f.substr(1));
-      return "[call clock " + std::to_string((clock_.now() - since) / 1000) + " s]";
-    }
-    return "[not drawn]";
-  };
-  char lamps[160] = "";
-  std::string on;
-  for (int lamp = 1; lamp <= lamp::kCount; ++lamp) {
-    const auto v = lamp_state_[static_cast<std::size_t>(lamp)];
-    if (v == 0xFF || (v & 0x0F) == 0) continue;
-    std::snprintf(lamps, sizeof lamps, " %d:%s%d", lamp, (v & 0x80) ? "g" : "r", v & 0x0F);
-    on += lamps;
-  }
-  return field(0) + " " + field(1) + " " + field(2) + "  lamps" + (on.empty() ? " off" : on);
-}
+std::string Zex::describe_keyset() const { return keyset_.describe(); }
 
 }  // namespace orvel::zexsim

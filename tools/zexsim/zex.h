@@ -5,13 +5,15 @@
 // the console does (keyset keys, line and station buttons), from commands,
 // and from the traffic generator.
 //
+// The attendant's keyset, with the attendant's side of its calls, is an
+// AttendantKeyset that asks the Zex for what it needs through KeysetHost.
+//
 // Zex works on protocol messages only; framing, faults and transport are
 // elsewhere. It is single-threaded and reads time from the Clock it is given,
 // so tests run it with a manual clock. Messages to send are collected and
 // taken with take_packets(), packed into payloads of at most 63 bytes.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <random>
@@ -19,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "attendant_keyset.h"
+#include "call_records.h"
 #include "clock.h"
 #include "digits.h"
+#include "keyset_host.h"
 #include "system_config.h"
 
 namespace orvel::zexsim {
@@ -34,11 +39,13 @@ struct ProtocolFaults {
   bool admin_disabled = false;  // ADM_StaNo answers ADM Disable
 };
 
-class Zex {
+class Zex : private KeysetHost {
  public:
   using LogFn = std::function<void(const std::string&)>;
 
   Zex(SystemConfig config, const Clock& clock, std::uint32_t seed);
+  Zex(const Zex&) = delete;
+  Zex& operator=(const Zex&) = delete;
 
   // Receives the payload of one protocol frame (type 16).
   void on_packet(std::span<const std::uint8_t> payload);
@@ -64,17 +71,17 @@ class Zex {
   std::string station_call_co(int station, int line, const std::string& number);
   std::string station_call_station(int station, int target);
   std::string station_transfer_to_attendant(int station);
-  std::string station_dnd(int station, bool on);
+  std::string station_dnd(int station, bool on) override;
   std::string co_hang_up(int line);
   std::string set_station_state(int station, std::uint8_t state_byte);
   std::string set_co_state(int line, std::uint8_t state_byte);
   std::string set_own_state(std::uint8_t state_byte);
-  std::string set_station_name(int station, const std::string& name);
+  std::string set_station_name(int station, const std::string& name) override;
   std::string set_station_number(int station, const std::string& number);
   std::string set_co_name(int position, const std::string& name);
   // A speed bin changed at a keyset: stored and reported (SPDI_Rep or SPDI_Empty).
   std::string keyset_bin(std::uint16_t bin, const std::optional<SpeedBin>& contents);
-  std::string set_clock(const ZexTime& t);
+  std::string set_clock(const ZexTime& t) override;
   std::string set_day_night(const DayNight& d);
   std::string set_music(std::uint8_t channel);
   std::string set_wake_up(int station, const WakeUp& w);
@@ -97,7 +104,7 @@ class Zex {
   std::uint8_t station_state(int station) const;
   std::uint8_t co_state(int line) const;
   std::uint8_t own_state() const;
-  ZexTime now_time() const;
+  ZexTime now_time() const override;
   std::string describe_station(int station) const;
   std::string describe_co(int line) const;
   std::string describe_system() const;
@@ -117,67 +124,6 @@ class Zex {
   };
   enum CoTimer { kCoGiveUp = 1, kCoRecall, kCoAttendantRecall, kCoHangUp };
 
-  struct Timer {
-    Millis at = -1;
-    int what = 0;
-  };
-
-  // Who a station or line is engaged with.
-  struct Link {
-    enum Kind { kNone, kStation, kCo, kAttendant } kind = kNone;
-    int index = -1;
-  };
-
-  struct Station {
-    std::uint8_t state = 0x40;
-    bool dnd = false;
-    bool off_hook = false;  // in a call, dialling or holding the handset
-    Link peer;              // connected to, calling, or rung by
-    bool ringing = false;   // being rung by `peer`
-    bool calling_attendant = false;
-    int held_co = -1;  // a CO line this station holds
-    bool raw = false;  // state byte set by command, not by behaviour
-    Timer timer;
-  };
-
-  struct CoLine {
-    std::uint8_t state = 0x80;
-    bool disabled = false;
-    std::string caller;
-    Link peer;                   // connected to, or ringing
-    int held_by = -1;            // station index holding it (the attendant's own index too)
-    std::uint8_t ring_kind = 0;  // MYI ring kind while it rings the attendant, 0 none
-    int camped_on = -1;          // station it waits for after a transfer to a busy station
-    bool outgoing = false;       // seized for an outgoing call: the caller id is the dialled number
-    Millis since = 0;            // start of the current call
-    bool raw = false;
-    Timer timer;
-  };
-
-  enum class Mode { kIdle, kDialing, kIntercom, kCoCall, kProgramming, kFeature, kPaging };
-
-  struct Attendant {
-    Mode mode = Mode::kIdle;
-    bool dnd = false;
-    int station = -1;         // intercom party: called, ringing, or connected
-    bool connected = false;   // intercom party answered
-    int co = -1;              // CO line in the call
-    int transfer_co = -1;     // CO line on transfer hold
-    bool camp_on = false;     // '*' pressed at a busy or DND station
-    bool pickup = false;      // FeatureEvt pickup waits for its DSS
-    bool speed = false;       // speed key waits for the bin number
-    std::string speed_keys;   // bin digits after the speed key
-    bool intruding = false;   // joined a busy station's call
-    std::string keys;         // digits or programming keys entered
-    std::string last_number;  // for redial
-    Millis since = 0;         // call start, for the call clock
-    bool muted = false;
-    std::uint8_t raw_state = 0;  // own state set by command, 0 none
-    bool twelve_hour = true;
-    bool day_first = false;
-    std::string notice;  // a message shown in the top field until the next change
-  };
-
   // Requests.
   // False for a request this ZEX does not know: the rest of its packet is unread.
   bool handle_request(std::span<const std::uint8_t> msg);
@@ -190,68 +136,43 @@ class Zex {
   void handle_adm_sta_no(std::uint8_t index, std::uint16_t value);
 
   // Sending.
-  void send(Bytes message);
-  void note(const std::string& text);
+  void send(Bytes message) override;
+  void note(const std::string& text) override;
 
   // State bookkeeping and reports.
   void set_sta(int s, std::uint8_t st);
-  void set_co(int c, std::uint8_t st);
+  void set_co(int c, std::uint8_t st) override;
   std::uint8_t station_byte_for(int s) const;  // what behaviour says
-  void refresh_station(int s);
+  void refresh_station(int s) override;
   // CO line c comes to the attendant: the station it rang, or the station
   // that held it, lets go of it; no holder or camp-on is left.
-  void take_co_from_stations(int c);
-  void refresh_attendant();
+  void take_co_from_stations(int c) override;
+  void own_state_changed(std::uint8_t state) override;
   void flush_reports();
   void send_snapshot();
-  void ring_attendant(int c, std::uint8_t kind);
-  void stop_ring_attendant(int c);
+
+  // What else the keyset asks of the ZEX (KeysetHost).
+  SystemConfig& system() override { return config_; }
+  Millis now() const override { return clock_.now(); }
+  bool console_watching() const override { return logged_on_ && reporting_; }
+  Station& station(int s) override { return stations_[static_cast<std::size_t>(s)]; }
+  CoLine& co(int c) override { return cos_[static_cast<std::size_t>(c)]; }
 
   // Call handling.
   int own() const { return config_.own_station; }
   bool valid_station(int s) const { return s >= 0 && s < static_cast<int>(stations_.size()); }
   bool valid_co(int c) const { return c >= 0 && c < static_cast<int>(cos_.size()); }
-  bool station_free(int s) const;
-  void release_co(int c);
+  bool station_free(int s) const override;
+  void release_co(int c) override;
   void connect_station_co(int s, int c);
-  void ring_station(int s, Link from);
-  void station_becomes_free(int s);
-  void start_hold(int c, int holder);
+  void put_through(int s, int c) override;
+  void ring_station(int s, Link from) override;
+  void ring_on_at(int c, int s) override;
+  void station_becomes_free(int s) override;
+  void start_hold(int c, int holder) override;
   void schedule(Timer& t, Millis delay, int what);
   void run_station_timer(int s);
   void run_co_timer(int c);
-  int free_co_line() const;
-
-  // The attendant.
-  void attendant_dss(int s);
-  void attendant_dls(int c);
-  void attendant_loop();
-  void attendant_intrude();
-  void attendant_feature(std::uint8_t feature, std::uint8_t parameter);
-  void attendant_key(std::uint8_t key_code);
-  void attendant_release();  // monitor key or hang-up in a call
-  void attendant_hold();
-  void attendant_transfer_key();
-  void attendant_answer_next();  // answers the oldest call ringing the attendant
-  void attendant_take_co(int c);
-  void attendant_call_station(int s);
-  void attendant_dial_digit(char d);
-  void attendant_program_key(char k);
-  void attendant_dial_out(int c, const std::string& digits);
-  void attendant_to_idle();
-  void attendant_drop_station();
-  void stop_icm_ring(int s);
-  void dial_speed_bin();
-  bool run_program(const std::string& keys, std::string* shown);
-  bool run_feature_code(const std::string& keys, std::string* shown);
-  std::optional<std::pair<int, int>> parse_station_range(const std::string& keys,
-                                                         std::size_t* pos) const;
-  std::optional<int> parse_station_at(const std::string& keys, std::size_t* pos) const;
-
-  // Keyset display and lamps.
-  void redraw_keyset();
-  void update_lamps(bool all);
-  std::uint8_t co_lamp_pattern(int c, bool* green) const;
 
   // Traffic.
   void traffic_event();
@@ -283,19 +204,12 @@ class Zex {
 
   std::vector<Station> stations_;
   std::vector<CoLine> cos_;
-  Attendant atd_;
-  std::deque<Link> attendant_rings_;  // calls ringing the attendant, oldest first
-  std::vector<int> callbacks_;        // stations the attendant asked a callback from
+  AttendantKeyset keyset_{*this};
   std::vector<std::uint8_t> reported_sta_;
   std::vector<std::uint8_t> reported_co_;
   std::uint8_t reported_own_ = 0;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> pending_sta_;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> pending_co_;
-  std::vector<std::uint8_t> lamp_state_;  // last pattern|colour sent per lamp, 0xFF unknown
-  std::vector<std::string> custom_messages_;
-  std::string display_[3];  // what the keyset shows, for describe_keyset
-  bool clock_running_ = false;
-  int shown_minute_ = -1;
 
   double traffic_rate_ = 0;
   Millis traffic_at_ = -1;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "answers.h"
 #include "protocol.h"
 #include "zex.h"
 
@@ -30,14 +29,6 @@ bool Zex::station_is_idle(int s) const {
 bool Zex::station_on_co(int s) const {
   const auto& st = stations_[static_cast<std::size_t>(s)];
   return s != own() && st.off_hook && st.peer.kind == Link::kCo;
-}
-
-int Zex::free_co_line() const {
-  for (int c = 0; c < static_cast<int>(cos_.size()); ++c) {
-    const auto& co = cos_[static_cast<std::size_t>(c)];
-    if (co.state == state::kCoIdle && !co.disabled) return c;
-  }
-  return -1;
 }
 
 void Zex::ring_station(int s, Link from) {
@@ -71,10 +62,26 @@ void Zex::connect_station_co(int s, int c) {
   co.timer = Timer{};
   co.raw = false;
   co.since = clock_.now();
-  stop_ring_attendant(c);
+  keyset_.stop_co_ring(c);
   set_co(c, state::kBusy);
   refresh_station(s);
-  update_lamps(false);
+  keyset_.update_lamps();
+}
+
+void Zex::put_through(int s, int c) {
+  connect_station_co(s, c);
+  if (traffic_on())
+    schedule(stations_[static_cast<std::size_t>(s)].timer, random_between(10000, 120000),
+             kStaHangUp);
+}
+
+void Zex::ring_on_at(int c, int s) {
+  auto& co = cos_[static_cast<std::size_t>(c)];
+  stations_[static_cast<std::size_t>(s)].peer = Link{Link::kCo, c};
+  co.peer = Link{Link::kStation, s};
+  co.held_by = -1;
+  set_co(c, state::kRing);
+  schedule(co.timer, config_.attendant_recall, kCoAttendantRecall);
 }
 
 void Zex::start_hold(int c, int holder) {
@@ -91,14 +98,14 @@ void Zex::start_hold(int c, int holder) {
   }
   set_co(c, state::kHold);
   schedule(co.timer, config_.hold_recall, kCoRecall);
-  update_lamps(false);
+  keyset_.update_lamps();
 }
 
 void Zex::release_co(int c) {
   auto& co = cos_[static_cast<std::size_t>(c)];
   const Link peer = co.peer;
   const int holder = co.held_by;
-  stop_ring_attendant(c);
+  keyset_.stop_co_ring(c);
   co.caller.clear();
   co.peer = Link{};
   co.held_by = -1;
@@ -123,33 +130,15 @@ void Zex::release_co(int c) {
     stations_[static_cast<std::size_t>(holder)].held_co = -1;
     refresh_station(holder);
   }
-  if (atd_.transfer_co == c) {
-    atd_.transfer_co = -1;
-    refresh_attendant();
-  }
-  if (atd_.co == c) {
-    atd_.co = -1;
-    attendant_to_idle();
-  }
-  update_lamps(false);
+  keyset_.co_released(c);
 }
 
 void Zex::station_becomes_free(int s) {
   if (!valid_station(s) || s == own() || !station_free(s)) return;
   auto& st = stations_[static_cast<std::size_t>(s)];
-  const auto cb = std::find(callbacks_.begin(), callbacks_.end(), s);
-  if (cb != callbacks_.end()) {
-    callbacks_.erase(cb);
-    attendant_rings_.push_back(Link{Link::kStation, s});
-    if (logged_on_ && reporting_) send(answer::myi_icm_ring_start(static_cast<std::uint8_t>(s)));
-    refresh_attendant();
-  }
+  keyset_.callback_due(s);
   if (st.dnd) return;
-  if (atd_.mode == Mode::kIntercom && atd_.station == s && atd_.camp_on && !atd_.connected) {
-    ring_station(s, Link{Link::kAttendant, own()});
-    refresh_attendant();
-    return;
-  }
+  if (keyset_.ring_camped_station(s)) return;
   for (int c = 0; c < static_cast<int>(cos_.size()); ++c) {
     auto& co = cos_[static_cast<std::size_t>(c)];
     if (co.camped_on != s) continue;
@@ -215,11 +204,11 @@ void Zex::run_co_timer(int c) {
       if (co.state != state::kHold) break;
       set_co(c, state::kCoHoldRecall);
       if (co.held_by == own() || co.held_by < 0) {
-        ring_attendant(c, ring_kind::kRecall);
+        keyset_.ring_co(c, ring_kind::kRecall);
       } else {
         schedule(co.timer, config_.attendant_recall, kCoAttendantRecall);
       }
-      update_lamps(false);
+      keyset_.update_lamps();
       break;
     case kCoAttendantRecall: {
       // The call comes back to the attendant: from a holder that did not
@@ -227,8 +216,8 @@ void Zex::run_co_timer(int c) {
       take_co_from_stations(c);
       co.peer = Link{Link::kAttendant, own()};
       set_co(c, state::kCoHoldAtdRecall);
-      ring_attendant(c, ring_kind::kAttendantRecall);
-      update_lamps(false);
+      keyset_.ring_co(c, ring_kind::kAttendantRecall);
+      keyset_.update_lamps();
       break;
     }
     default:
@@ -258,8 +247,8 @@ std::string Zex::ring_co(int c, const std::string& caller, std::uint8_t kind) {
                                                          : state::kCoHoldAtdRecall;
   set_co(c, st);
   if (kind == ring_kind::kRecall) co.held_by = own();
-  ring_attendant(c, kind);
-  update_lamps(false);
+  keyset_.ring_co(c, kind);
+  keyset_.update_lamps();
   flush_reports();
   return {};
 }
@@ -272,7 +261,7 @@ void Zex::ring_co_at_station(int c, const std::string& caller, int s) {
   set_co(c, state::kRing);
   ring_station(s, Link{Link::kCo, c});
   schedule(co.timer, config_.attendant_recall, kCoAttendantRecall);
-  update_lamps(false);
+  keyset_.update_lamps();
 }
 
 std::string Zex::ring_attendant_from(int s) {
@@ -285,21 +274,9 @@ std::string Zex::ring_attendant_from(int s) {
   st.calling_attendant = true;
   st.raw = false;
   refresh_station(s);
-  attendant_rings_.push_back(Link{Link::kStation, s});
-  if (logged_on_ && reporting_) send(answer::myi_icm_ring_start(static_cast<std::uint8_t>(s)));
-  refresh_attendant();
+  keyset_.ring_from_station(s);
   flush_reports();
   return {};
-}
-
-void Zex::stop_icm_ring(int s) {
-  const auto it =
-      std::find_if(attendant_rings_.begin(), attendant_rings_.end(),
-                   [&](const Link& l) { return l.kind == Link::kStation && l.index == s; });
-  if (it == attendant_rings_.end()) return;
-  attendant_rings_.erase(it);
-  if (logged_on_ && reporting_) send(answer::myi_icm_ring_stop(static_cast<std::uint8_t>(s)));
-  refresh_attendant();
 }
 
 std::string Zex::station_answer(int s) {
@@ -318,11 +295,7 @@ std::string Zex::station_answer(int s) {
       st.ringing = false;
       st.off_hook = true;
       refresh_station(s);
-      if (atd_.mode == Mode::kIntercom && atd_.station == s) {
-        atd_.connected = true;
-        atd_.since = clock_.now();
-      }
-      refresh_attendant();
+      keyset_.station_answered(s);
       break;
     case Link::kStation:
       st.ringing = false;
@@ -331,8 +304,7 @@ std::string Zex::station_answer(int s) {
       if (traffic_on()) schedule(st.timer, random_between(5000, 60000), kStaHangUp);
       break;
     case Link::kCo:
-      connect_station_co(s, from.index);
-      if (traffic_on()) schedule(st.timer, random_between(10000, 120000), kStaHangUp);
+      put_through(s, from.index);
       break;
     default:
       st.ringing = false;
@@ -351,7 +323,7 @@ std::string Zex::station_hang_up(int s) {
   st.raw = false;
   if (st.calling_attendant) {
     st.calling_attendant = false;
-    stop_icm_ring(s);
+    keyset_.stop_station_ring(s);
   }
   const Link peer = st.peer;
   if (st.ringing) {
@@ -363,7 +335,7 @@ std::string Zex::station_hang_up(int s) {
       co.peer = Link{Link::kAttendant, own()};
       co.timer = Timer{};
       set_co(peer.index, state::kCoHoldAtdRecall);
-      ring_attendant(peer.index, ring_kind::kAttendantRecall);
+      keyset_.ring_co(peer.index, ring_kind::kAttendantRecall);
     } else if (peer.kind == Link::kStation) {
       auto& caller = stations_[static_cast<std::size_t>(peer.index)];
       caller.off_hook = false;
@@ -371,7 +343,7 @@ std::string Zex::station_hang_up(int s) {
       caller.timer = Timer{};
       refresh_station(peer.index);
     } else if (peer.kind == Link::kAttendant) {
-      refresh_attendant();
+      keyset_.refresh();
     }
   } else if (st.off_hook) {
     st.off_hook = false;
@@ -389,25 +361,13 @@ std::string Zex::station_hang_up(int s) {
         refresh_station(peer.index);
         station_becomes_free(peer.index);
       }
-    } else if (peer.kind == Link::kAttendant && atd_.station == s) {
-      if (atd_.intruding) {
-        atd_.intruding = false;
-      }
-      atd_.station = -1;
-      atd_.connected = false;
-      if (atd_.transfer_co >= 0) {
-        // The transfer target went away: back to the held caller.
-        const int c = atd_.transfer_co;
-        atd_.transfer_co = -1;
-        attendant_take_co(c);
-      } else {
-        attendant_to_idle();
-      }
+    } else if (peer.kind == Link::kAttendant) {
+      keyset_.station_hung_up(s);
     }
   }
   refresh_station(s);
   station_becomes_free(s);
-  update_lamps(false);
+  keyset_.update_lamps();
   flush_reports();
   return {};
 }
@@ -479,9 +439,9 @@ std::string Zex::station_transfer_to_attendant(int s) {
   refresh_station(s);
   auto& co = cos_[static_cast<std::size_t>(c)];
   co.peer = Link{Link::kAttendant, own()};
-  ring_attendant(c, ring_kind::kTransfer);
+  keyset_.ring_co(c, ring_kind::kTransfer);
   station_becomes_free(s);
-  update_lamps(false);
+  keyset_.update_lamps();
   flush_reports();
   return {};
 }
@@ -489,8 +449,7 @@ std::string Zex::station_transfer_to_attendant(int s) {
 std::string Zex::station_dnd(int s, bool on) {
   if (!valid_station(s)) return "no station at port " + std::to_string(s);
   if (s == own()) {
-    atd_.dnd = on;
-    refresh_attendant();
+    keyset_.set_dnd(on);
     flush_reports();
     return {};
   }
