@@ -23,17 +23,17 @@
 #include <sstream>
 #include <string>
 
+#include "link/ui/trace_window.h"
 #include "platform/posix/system_clock.h"
 #include "platform/qt/qt_notifier.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
-#include "texts/text_table.h"
 #include "shell/session.h"
 #include "shell/ui/main_frame.h"
-#include "link/ui/trace_window.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/test_sheet.h"
+#include "texts/text_table.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   // A missing or invalid language file is said once, when the window is up.
   orvel::platform::DeferredNotifier deferred(notifier, poster);
   language.set_failure_reporter([&deferred](const std::string& text, const std::string& caption) {
-    deferred.message_box(text, caption, {orvel::platform::Buttons::kOk, orvel::platform::Icon::kStop});
+    deferred.message_box(text, caption,
+                         {orvel::platform::Buttons::kOk, orvel::platform::Icon::kStop});
   });
 
   orvel::shell::SessionOptions options;

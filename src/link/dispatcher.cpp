@@ -91,24 +91,37 @@ void Dispatcher::dispatch(std::span<const std::uint8_t> payload) {
 
 MessageHandler* Dispatcher::handler_of(Family family) const {
   switch (family) {
-    case Family::kStation: return station_;
-    case Family::kTrunk: return trunk_;
-    case Family::kAttendant: return attendant_;
-    case Family::kKeyset: return keyset_;
-    default: return nullptr;
+    case Family::kStation:
+      return station_;
+    case Family::kTrunk:
+      return trunk_;
+    case Family::kAttendant:
+      return attendant_;
+    case Family::kKeyset:
+      return keyset_;
+    default:
+      return nullptr;
   }
 }
 
 void Dispatcher::handle_own(const IncomingMessage& info, std::span<const std::uint8_t> m) {
   switch (info.family) {
-    case Family::kLogOn: handle_log(info.code, m); break;
-    case Family::kSystem: handle_sysi(info.code, m); break;
+    case Family::kLogOn:
+      handle_log(info.code, m);
+      break;
+    case Family::kSystem:
+      handle_sysi(info.code, m);
+      break;
     case Family::kAdmin:
       trace_.trace_text(kTraceReceived, info.trace);
       if (admin_) admin_->admin_result(info.code & 0xFF);
       break;
-    case Family::kRing: handle_myi(info.code, m); break;
-    case Family::kSpeedBin: handle_spdi(info.code, m); break;
+    case Family::kRing:
+      handle_myi(info.code, m);
+      break;
+    case Family::kSpeedBin:
+      handle_spdi(info.code, m);
+      break;
     case Family::kKeyset:  // without a keyset: traced and skipped
       trace_.trace(kTraceKeysetCommand, "MY_SINGLE_DUDI_COMMAND:%02x.%02x.%02x.", m[1], m[2], m[3]);
       break;
@@ -121,7 +134,8 @@ void Dispatcher::handle_own(const IncomingMessage& info, std::span<const std::ui
       break;
     case Family::kStation:
     case Family::kTrunk:
-    case Family::kAttendant: break;  // never here: they have handlers
+    case Family::kAttendant:
+      break;  // never here: they have handlers
   }
 }
 
@@ -159,8 +173,11 @@ void Dispatcher::handle_log(std::uint16_t code, std::span<const std::uint8_t> m)
       trace_.trace_text(kTraceReceived, "LOG_PacketMissRep");
       logon_.packet_miss();
       break;
-    case 0x000C: trace_.trace(kTraceReceived, "LOG_LifeTime:%08X", be32(m, 2)); break;
-    default: break;
+    case 0x000C:
+      trace_.trace(kTraceReceived, "LOG_LifeTime:%08X", be32(m, 2));
+      break;
+    default:
+      break;
   }
 }
 
@@ -231,7 +248,8 @@ void Dispatcher::handle_sysi(std::uint16_t code, std::span<const std::uint8_t> m
       if (to) to->zex_time(t);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -303,7 +321,8 @@ void Dispatcher::handle_myi(std::uint16_t code, std::span<const std::uint8_t> m)
       trace_.trace(kTraceReceived, "MYI_CoRingStop:%02x.", m[2]);
       tell(RingEvent{0, m[2], false, {}});
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

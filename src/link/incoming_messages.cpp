@@ -41,8 +41,7 @@ constexpr IncomingMessage kMessages[] = {
     {0x0303, "EXTI_Number", "EXTI_Number:%3d,%4X.", F::kStation, R::kFixed, 5},
     {0x0304, "EXTI_Name", "EXTI_Name:%s", F::kStation, R::kCounted, 4},
     {0x0305, "EXTI_Multi1", "EXTI_Multi1:%3d,%4X.:%s", F::kStation, R::kCounted, 6},
-    {0x0308, "EXTI_Multi2", "EXTI_Multi2(%d,):Wakeup(%d,%d:%d):COS(%d)", F::kStation, R::kFixed,
-     7},
+    {0x0308, "EXTI_Multi2", "EXTI_Multi2(%d,):Wakeup(%d,%d:%d):COS(%d)", F::kStation, R::kFixed, 7},
     {0x0309, "EXTI_Multi3", "EXTI_Multi3:%3d,%4X.%2X:%s", F::kStation, R::kCounted, 7},
     {0x0401, "TRKI_Asc", "TRKI_Asc:%d,%02X.%03d,", F::kTrunk, R::kFixed, 5},
     {0x0402, "TRKI_ZexState", "TRKI_ZexState:%d,%02X.", F::kTrunk, R::kFixed, 4},
@@ -88,8 +87,9 @@ MessageAt message_at(std::span<const std::uint8_t> m) {
   MessageAt at;
   if (m.empty()) return at;
   const std::uint16_t code = message_code(m);
-  const auto it = std::lower_bound(std::begin(kMessages), std::end(kMessages), code,
-                                   [](const IncomingMessage& e, std::uint16_t c) { return e.code < c; });
+  const auto it =
+      std::lower_bound(std::begin(kMessages), std::end(kMessages), code,
+                       [](const IncomingMessage& e, std::uint16_t c) { return e.code < c; });
   if (it == std::end(kMessages) || it->code != code) return at;
   // The codes of the header bytes lie in group 0x00's range: "00 82" is an
   // unknown log-on message, not a keyset command.
@@ -98,7 +98,8 @@ MessageAt message_at(std::span<const std::uint8_t> m) {
   at.info = &*it;
   std::size_t length = it->size;
   switch (it->rule) {
-    case LengthRule::kFixed: break;
+    case LengthRule::kFixed:
+      break;
     case LengthRule::kCounted:
       if (m.size() >= 3) length = std::max<std::size_t>(it->size, std::size_t{m[2]} + 3);
       break;

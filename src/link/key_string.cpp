@@ -22,11 +22,16 @@ const char* text_entry_keys(char c) {
     return kDigits[c - '0'];
   }
   switch (c) {
-    case ' ': return "*1";
-    case ',': return "*3";
-    case '.': return "13";
-    case ':': return "*2";
-    default: return nullptr;
+    case ' ':
+      return "*1";
+    case ',':
+      return "*3";
+    case '.':
+      return "13";
+    case ':':
+      return "*2";
+    default:
+      return nullptr;
   }
 }
 
@@ -35,10 +40,14 @@ const char* text_entry_keys(char c) {
 char number_entry_key(char c) {
   if ((c >= '0' && c <= '9') || c == '#' || c == 'F') return c;
   switch (c) {
-    case '*': return 'N';
-    case 'P': return 'K';
-    case 'S': return '*';
-    default: return 0;
+    case '*':
+      return 'N';
+    case 'P':
+      return 'K';
+    case 'S':
+      return '*';
+    default:
+      return 0;
   }
 }
 
@@ -62,25 +71,44 @@ bool is_zex_dial_number(std::string_view number) {
 std::optional<std::uint8_t> key_code(char letter) {
   if (letter >= '1' && letter <= '9') return static_cast<std::uint8_t>(0x90 + (letter - '1'));
   switch (letter) {
-    case '0': return 0x99;
-    case '*': return 0x9A;
-    case '#': return 0x9B;
-    case 'A': return 0x9C;
-    case 'B': return 0x9D;
-    case 'C': return 0x9E;
-    case 'D': return 0x9F;
-    case 'R': return 0x62;  // redial
-    case 'T': return 0x63;  // transfer
-    case 'S': return 0x64;
-    case 'O': return 0x65;
-    case 'K': return 0x66;
-    case 'U': return 0x67;
-    case 'N': return 0x68;
-    case 'F': return 0x69;
-    case 'I': return 0x6A;
-    case 'M': return 0x6B;  // monitor
-    case 'H': return 0x6C;  // hold
-    default: return std::nullopt;
+    case '0':
+      return 0x99;
+    case '*':
+      return 0x9A;
+    case '#':
+      return 0x9B;
+    case 'A':
+      return 0x9C;
+    case 'B':
+      return 0x9D;
+    case 'C':
+      return 0x9E;
+    case 'D':
+      return 0x9F;
+    case 'R':
+      return 0x62;  // redial
+    case 'T':
+      return 0x63;  // transfer
+    case 'S':
+      return 0x64;
+    case 'O':
+      return 0x65;
+    case 'K':
+      return 0x66;
+    case 'U':
+      return 0x67;
+    case 'N':
+      return 0x68;
+    case 'F':
+      return 0x69;
+    case 'I':
+      return 0x6A;
+    case 'M':
+      return 0x6B;  // monitor
+    case 'H':
+      return 0x6C;  // hold
+    default:
+      return std::nullopt;
   }
 }
 
@@ -104,7 +132,8 @@ std::optional<std::string> translate_key_string(std::string_view key_string) {
         if (run != Run::kNumber) return std::nullopt;
         run = Run::kNone;
         continue;
-      default: break;
+      default:
+        break;
     }
     switch (run) {
       case Run::kNone:

@@ -20,13 +20,20 @@ std::uint8_t lo(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::uint8_t digit_code(char c) {
   if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(c - '0');
   switch (c) {
-    case '0': return 0xA;
-    case '*': return 0xB;
-    case '#': return 0xC;
-    case 'P': return 0xD;
-    case 'S': return 0xE;
-    case 'F': return 0xF;
-    default: return 0;
+    case '0':
+      return 0xA;
+    case '*':
+      return 0xB;
+    case '#':
+      return 0xC;
+    case 'P':
+      return 0xD;
+    case 'S':
+      return 0xE;
+    case 'F':
+      return 0xF;
+    default:
+      return 0;
   }
 }
 
@@ -334,7 +341,9 @@ bool MessageBuilder::sctl_restart_ext(int station) {
 bool MessageBuilder::sctl_restart_trk(int line) {
   return send_indexed(kSctlRestartTrk, kSctlRestartTrkTrace, line);
 }
-bool MessageBuilder::sctl_lcd_daytime() { return send_plain(kSctlLcdDaytime, kSctlLcdDaytimeTrace); }
+bool MessageBuilder::sctl_lcd_daytime() {
+  return send_plain(kSctlLcdDaytime, kSctlLcdDaytimeTrace);
+}
 
 // Keyset and feature messages.
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/message_codes.h"

@@ -154,7 +154,7 @@ inline constexpr std::uint16_t kSctlLcdDaytime = 0x0B03;
 inline constexpr char kSctlLcdDaytimeTrace[] = "SCTL_LcdDaytime";
 
 // Keyset and feature messages: one header byte.
-inline constexpr std::uint8_t kMySingleDudiEvent = 0x80;  // one key code
+inline constexpr std::uint8_t kMySingleDudiEvent = 0x80;                        // one key code
 inline constexpr char kMySingleDudiEventTrace[] = "MY_SINGLE_DUDI_EVENT:%2x.";  // level 5
 inline constexpr std::uint8_t kMyMultipleDudiEvent = 0x81;  // count n, n key codes
 inline constexpr char kMyMultipleDudiEventTrace[] = "MY_MULTIPLE_DUDI_EVENT:";  // level 5

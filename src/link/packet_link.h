@@ -47,9 +47,7 @@ struct LinkTiming {
 };
 LinkTiming link_timing_for_baud(int baud);
 
-class PacketLink final : public SerialPortOwner,
-                         public PacketSender,
-                         private FrameDecoderEvents {
+class PacketLink final : public SerialPortOwner, public PacketSender, private FrameDecoderEvents {
  public:
   static constexpr int kMainPort = 0;
   static constexpr int kSubPort = 1;

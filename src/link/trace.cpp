@@ -55,13 +55,20 @@ void Trace::deliver(int level, std::string text) {
 
 const char* Trace::mark(int level) const {
   switch (level) {
-    case kTraceGeneral: return "..D";
-    case kTraceSent: return "S..";
-    case kTraceReceived: return ".R.";
-    case kTraceTimer: return "..T";
-    case kTraceKeysetCommand: return keyset_commands.load() ? ".P." : nullptr;
-    case kTraceKeysetEvent: return keyset_events.load() ? "S.." : nullptr;
-    default: return "   ";
+    case kTraceGeneral:
+      return "..D";
+    case kTraceSent:
+      return "S..";
+    case kTraceReceived:
+      return ".R.";
+    case kTraceTimer:
+      return "..T";
+    case kTraceKeysetCommand:
+      return keyset_commands.load() ? ".P." : nullptr;
+    case kTraceKeysetEvent:
+      return keyset_events.load() ? "S.." : nullptr;
+    default:
+      return "   ";
   }
 }
 

@@ -14,12 +14,12 @@ namespace orvel::link {
 
 // Levels of trace lines.
 enum TraceLevel : int {
-  kTraceGeneral = 0,         // "..D"
-  kTraceSent = 1,            // "S.."
-  kTraceReceived = 2,        // ".R."
-  kTraceTimer = 3,           // "..T"
-  kTraceKeysetCommand = 4,   // ".P.", only while the keyset-command switch is on
-  kTraceKeysetEvent = 5,     // "S..", only while the keyset-event switch is on
+  kTraceGeneral = 0,        // "..D"
+  kTraceSent = 1,           // "S.."
+  kTraceReceived = 2,       // ".R."
+  kTraceTimer = 3,          // "..T"
+  kTraceKeysetCommand = 4,  // ".P.", only while the keyset-command switch is on
+  kTraceKeysetEvent = 5,    // "S..", only while the keyset-event switch is on
 };
 
 // Receives finished trace lines on the user-interface thread: a trace window,

@@ -21,8 +21,7 @@ class DeferredNotifier final : public UserNotifier {
   DeferredNotifier(UserNotifier& shown_by, UiPoster& poster)
       : shown_by_(shown_by), poster_(poster) {}
 
-  Answer message_box(const std::string& text, const std::string& caption,
-                     BoxStyle style) override {
+  Answer message_box(const std::string& text, const std::string& caption, BoxStyle style) override {
     poster_.post([&to = shown_by_, text, caption, style] { to.message_box(text, caption, style); });
     return Answer::kOk;
   }

@@ -6,9 +6,9 @@ namespace orvel::platform {
 
 // Calendar time in the local time zone.
 struct LocalTime {
-  int year = 1970;   // full year, for example 2026
-  int month = 1;     // 1..12
-  int day = 1;       // 1..31
+  int year = 1970;      // full year, for example 2026
+  int month = 1;        // 1..12
+  int day = 1;          // 1..31
   int day_of_week = 4;  // 0 Sunday .. 6 Saturday
   int hour = 0;
   int minute = 0;

@@ -16,8 +16,7 @@ class AttendantDialogs {
   virtual ~AttendantDialogs() = default;
   virtual void show_day_night(int day_hour, int day_minute, int night_hour, int night_minute) = 0;
   virtual void show_music(int channel) = 0;
-  virtual void show_wake_up(const std::string& station_number, int type, int hour,
-                            int minute) = 0;
+  virtual void show_wake_up(const std::string& station_number, int type, int hour, int minute) = 0;
 };
 
 // The attendant feature query: asks the ZEX for a feature's current setting

@@ -37,7 +37,11 @@ void FontRecord::set_face_name(std::string_view name) {
   std::size_t chars = 0, i = 0;
   while (i < name.size() && chars < kMaxFaceName) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xE  ? 3
+                      : (c >> 3) == 0x1E ? 4
+                                         : 1;
     if (i + len > name.size()) break;
     i += len;
     ++chars;

@@ -1,8 +1,6 @@
 #include "shell/download_controller.h"
 
-
 namespace orvel::shell {
-
 
 namespace {
 

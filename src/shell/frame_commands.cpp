@@ -27,13 +27,17 @@ constexpr CommandInfo kCommands[] = {
     {C::kAtdDayNightMode, M::kProgramming, "#:atd_day_night_mode_MENU(&D)", false, false, kNoSlot},
     {C::kAtdWakeUp, M::kProgramming, "#:atd_wake_up_MENU(&W)", true, false, kNoSlot},
     {C::kAtdCancelWakeUp, M::kProgramming, "#:atd_cancel_wake_up_MENU(&N)", false, false, kNoSlot},
-    {C::kAtdMusicSelection, M::kProgramming, "#:atd_music_selection_MENU(&M)", true, false, kNoSlot},
+    {C::kAtdMusicSelection, M::kProgramming, "#:atd_music_selection_MENU(&M)", true, false,
+     kNoSlot},
     {C::kAtdCustomMessage, M::kProgramming, "#:atd_custom_msg_MENU(&U)", false, false, kNoSlot},
-    {C::kAtdSystemGreetings, M::kProgramming, "#:atd_sys_greetings_MENU(&G)", false, false, kNoSlot},
+    {C::kAtdSystemGreetings, M::kProgramming, "#:atd_sys_greetings_MENU(&G)", false, false,
+     kNoSlot},
     {C::kAtdTempCos, M::kProgramming, "#:atd_temp_COS_MENU(&T)", true, false, kNoSlot},
     {C::kAtdAttendantCancel, M::kProgramming, "#:atd_atd_cancel_MENU(&A)", false, false, kNoSlot},
-    {C::kAtdEraseAuthoCode, M::kProgramming, "#:atd_erase_autho_code_MENU(&E)", false, false, kNoSlot},
-    {C::kAtdTrafficAnalysis, M::kProgramming, "#:atd_traffic_analysis_MENU(&R)", true, false, kNoSlot},
+    {C::kAtdEraseAuthoCode, M::kProgramming, "#:atd_erase_autho_code_MENU(&E)", false, false,
+     kNoSlot},
+    {C::kAtdTrafficAnalysis, M::kProgramming, "#:atd_traffic_analysis_MENU(&R)", true, false,
+     kNoSlot},
     {C::kAtdPrintSmdr, M::kProgramming, "#:atd_print_SMDR_MENU(&P)", false, false, kNoSlot},
     {C::kAtdEraseSmdr, M::kProgramming, "#:atd_erase_SMDR_MENU(&S)", false, false, kNoSlot},
     // The texts of the two format items are the display's own words until
@@ -88,9 +92,7 @@ bool is_programming(Command c) {
 
 std::span<const CommandInfo> command_table() { return kCommands; }
 
-const CommandInfo& command_info(Command command) {
-  return kCommands[static_cast<int>(command)];
-}
+const CommandInfo& command_info(Command command) { return kCommands[static_cast<int>(command)]; }
 
 std::span<const MenuInfo> menu_table() { return kMenus; }
 
@@ -115,8 +117,10 @@ bool built_in(Command c) {
     case C::kTile:
     case C::kArrangeIcons:
     case C::kHelpTopics:
-    case C::kAbout: return true;
-    default: return false;
+    case C::kAbout:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -124,18 +128,39 @@ CommandState command_state(Command c, const FrameState& s) {
   CommandState r;
   r.enabled = built_in(c) || (s.available & command_bit(c)) != 0;
   switch (c) {
-    case C::kLogOn: r.enabled = r.enabled && !s.logged_on; break;
-    case C::kLogOff: r.enabled = r.enabled && s.logged_on; break;
-    case C::kZexConnect: r.enabled = r.enabled && !s.main_open; break;
-    case C::kZexDisconnect: r.enabled = r.enabled && s.main_open; break;
-    case C::kSubConnect: r.enabled = r.enabled && !s.sub_open; break;
-    case C::kSubDisconnect: r.enabled = r.enabled && s.sub_open; break;
+    case C::kLogOn:
+      r.enabled = r.enabled && !s.logged_on;
+      break;
+    case C::kLogOff:
+      r.enabled = r.enabled && s.logged_on;
+      break;
+    case C::kZexConnect:
+      r.enabled = r.enabled && !s.main_open;
+      break;
+    case C::kZexDisconnect:
+      r.enabled = r.enabled && s.main_open;
+      break;
+    case C::kSubConnect:
+      r.enabled = r.enabled && !s.sub_open;
+      break;
+    case C::kSubDisconnect:
+      r.enabled = r.enabled && s.sub_open;
+      break;
     case C::kExcelImport:
-    case C::kDbExport: r.enabled = r.enabled && !s.logged_on; break;
-    case C::kViewToolbar: r.checked = s.toolbar_visible; break;
-    case C::kViewStatusbar: r.checked = s.statusbar_visible; break;
-    case C::kViewLcdScreen: r.checked = s.lcd_visible; break;
-    default: break;
+    case C::kDbExport:
+      r.enabled = r.enabled && !s.logged_on;
+      break;
+    case C::kViewToolbar:
+      r.checked = s.toolbar_visible;
+      break;
+    case C::kViewStatusbar:
+      r.checked = s.statusbar_visible;
+      break;
+    case C::kViewLcdScreen:
+      r.checked = s.lcd_visible;
+      break;
+    default:
+      break;
   }
   if (is_programming(c)) r.enabled = r.enabled && s.can_program;
   const int slot = command_info(c).window_slot;

@@ -101,10 +101,10 @@ enum WindowSlot : int {
 struct CommandInfo {
   Command command;
   FrameMenu menu;
-  const char* key;          // the menu text: a message key, or a fixed text
-  bool separator_before;    // a separator line above the item
-  bool checkable;           // shows a check mark
-  int window_slot;          // the window the item shows, or kNoSlot
+  const char* key;        // the menu text: a message key, or a fixed text
+  bool separator_before;  // a separator line above the item
+  bool checkable;         // shows a check mark
+  int window_slot;        // the window the item shows, or kNoSlot
 };
 
 // Every command in menu order.

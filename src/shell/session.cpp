@@ -12,8 +12,7 @@ namespace {
 
 constexpr platform::BoxStyle kExclamation{platform::Buttons::kOk, platform::Icon::kExclamation};
 constexpr platform::BoxStyle kStop{platform::Buttons::kOk, platform::Icon::kStop};
-constexpr platform::BoxStyle kYesNoQuestion{platform::Buttons::kYesNo,
-                                            platform::Icon::kQuestion};
+constexpr platform::BoxStyle kYesNoQuestion{platform::Buttons::kYesNo, platform::Icon::kQuestion};
 
 status::Translator translator(texts::Language& language) {
   return [&language](std::string_view key) { return texts::TextTable(language).tr(key); };
@@ -68,9 +67,8 @@ bool Session::initialise() {
 void Session::open_databases() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  database_folder_ = options_.database_folder.empty()
-                         ? (fs::current_path(ec) / "Database").string()
-                         : options_.database_folder;
+  database_folder_ = options_.database_folder.empty() ? (fs::current_path(ec) / "Database").string()
+                                                      : options_.database_folder;
   ec.clear();
   fs::create_directories(database_folder_, ec);
   std::error_code dir_ec;
@@ -80,9 +78,9 @@ void Session::open_databases() {
     const texts::TextTable table(language_);
     const std::string why =
         ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message();
-    notifier_.message_box(table.tr("#:database_folder_fail") + "\n\n" + database_folder_ +
-                              "\n" + why,
-                          table.tr(status::kDatabaseErrorCaption), kStop);
+    notifier_.message_box(
+        table.tr("#:database_folder_fail") + "\n\n" + database_folder_ + "\n" + why,
+        table.tr(status::kDatabaseErrorCaption), kStop);
     stations_.set_without_database();
     trunks_.set_without_database();
     return;
@@ -114,9 +112,7 @@ void Session::add_observer(SessionObserver* observer) {
   }
 }
 
-void Session::remove_observer(SessionObserver* observer) {
-  std::erase(observers_, observer);
-}
+void Session::remove_observer(SessionObserver* observer) { std::erase(observers_, observer); }
 
 // Calls `f` on every observer; one that is removed on the way (a window
 // that closes in reaction) is not called any more.
@@ -187,8 +183,8 @@ bool Session::log_on() {
 
 void Session::log_off() {
   if (!is_logged_on()) return;
-  if (texts::message_box(notifier_, language_, "#:Exit_to_logoff", "#:log_info",
-                         kYesNoQuestion) != platform::Answer::kYes) {
+  if (texts::message_box(notifier_, language_, "#:Exit_to_logoff", "#:log_info", kYesNoQuestion) !=
+      platform::Answer::kYes) {
     return;
   }
   builder_.log_off_req();

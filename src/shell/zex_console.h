@@ -11,10 +11,10 @@
 #include "programming/attendant_query.h"
 #include "shell/download_controller.h"
 #include "shell/logon_supervisor.h"
-#include "texts/text_table.h"
 #include "status/station_table.h"
 #include "status/table_events.h"
 #include "status/trunk_table.h"
+#include "texts/text_table.h"
 
 namespace orvel::shell {
 
@@ -111,8 +111,8 @@ class ZexConsole final : public link::LogOnEvents,
   // SystemEvents.
   void station_count(int count) override;
   void trunk_count(int count) override;
-  void trunk_base_numbers(std::uint16_t access_base, int access_count,
-                          std::uint16_t retrieve_base, int retrieve_count) override;
+  void trunk_base_numbers(std::uint16_t access_base, int access_count, std::uint16_t retrieve_base,
+                          int retrieve_count) override;
   void my_id(int station) override;
   void short_version(const std::string& text) override { short_version_ = text; }
   void long_version(const std::string& text) override;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace orvel::status {
 
 // State bytes, taken unchanged from the ZEX's state reports.

@@ -23,14 +23,20 @@ std::string tr(const RecordTextContext& c, std::string_view key) {
 // The label of the time line for a state, or none.
 const char* time_label(std::uint8_t state) {
   switch (state) {
-    case kStInvalid: return "#:invalid_time_DLO";
-    case kStHold: return "#:hold_time_DLO";
+    case kStInvalid:
+      return "#:invalid_time_DLO";
+    case kStHold:
+      return "#:hold_time_DLO";
     case kStRing:
-    case kStExtIdleWithRing: return "#:ring_time_DLO";
-    case kStExtPgm: return "#:pgm_time_DLO";
+    case kStExtIdleWithRing:
+      return "#:ring_time_DLO";
+    case kStExtPgm:
+      return "#:pgm_time_DLO";
     case kStTrkHoldRecall:
-    case kStTrkHoldAtdRecall: return "#:recall_time_DLO";
-    default: return nullptr;
+    case kStTrkHoldAtdRecall:
+      return "#:recall_time_DLO";
+    default:
+      return nullptr;
   }
 }
 
@@ -81,8 +87,7 @@ std::vector<std::string> information_lines(const StationStatus& r, const RecordT
   append_asc_line(lines, r.asc_kind(), r.asc_value(), c);
   if (r.wakeup_kind() != 0 && r.wakeup_kind() != 0xFF) {
     const char* key = r.wakeup_kind() == 1 ? "#:sta_wakeup_S_DLO" : "#:sta_wakeup_C_DLO";
-    lines.push_back(
-        format("%s %02d:%02d", tr(c, key).c_str(), r.wakeup_hour(), r.wakeup_minute()));
+    lines.push_back(format("%s %02d:%02d", tr(c, key).c_str(), r.wakeup_hour(), r.wakeup_minute()));
   }
   if (r.temp_cos() != 0 && r.temp_cos() != 0xFF) lines.push_back(tr(c, "#:sta_temp_COS_DLO"));
   if (c.state_view) lines.push_back(format("ZEX state: %02X", r.zex_state()));

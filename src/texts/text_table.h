@@ -105,12 +105,12 @@ class Language {
   std::atomic<std::uint64_t> file_reads_{0};
 
   std::mutex mutex_;
-  std::string remembered_path_;  // guarded by mutex_
-  FailureReporter reporter_;     // guarded by mutex_
-  bool cached_ = false;          // guarded by mutex_: signature_ and parsed_ are valid
-  std::optional<FileSignature> signature_;       // guarded by mutex_; none: no file
-  std::shared_ptr<const ParsedTexts> parsed_;    // guarded by mutex_; none: invalid
-  const char* failure_ = nullptr;                // guarded by mutex_: the cached failure
+  std::string remembered_path_;             // guarded by mutex_
+  FailureReporter reporter_;                // guarded by mutex_
+  bool cached_ = false;                     // guarded by mutex_: signature_ and parsed_ are valid
+  std::optional<FileSignature> signature_;  // guarded by mutex_; none: no file
+  std::shared_ptr<const ParsedTexts> parsed_;  // guarded by mutex_; none: invalid
+  const char* failure_ = nullptr;              // guarded by mutex_: the cached failure
 };
 
 // The language file's texts for one use: a cheap handle on the parsed file

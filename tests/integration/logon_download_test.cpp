@@ -3,10 +3,9 @@
 // leaves in the database files exactly what the simulator was configured
 // with.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,8 +48,8 @@ class LogonDownloadTest : public ::testing::Test {
     setenv("ORVEL_DATA_DIR", ORVEL_SOURCE_DIR "/lang", 1);
     std::ofstream cfg(dir_ / "zex.cfg");
     cfg << "stations = " << kStations << "\ncos = " << kLines << "\nown = 0\n"
-        << "co_names = CITY, LOCAL, MOBILE, ISDN\ntrunk_base = 801 " << kLines << " 901 "
-        << kLines << "\n";
+        << "co_names = CITY, LOCAL, MOBILE, ISDN\ntrunk_base = 801 " << kLines << " 901 " << kLines
+        << "\n";
     for (int i = 0; i < kStations; ++i) {
       cfg << "station." << i << " = " << 200 + i << ", " << station_name(i) << "\n";
     }
@@ -63,8 +62,8 @@ class LogonDownloadTest : public ::testing::Test {
 
 TEST_F(LogonDownloadTest, TheDatabasesHoldExactlyWhatTheZexReported) {
   const std::string link = (dir_ / "zex").string();
-  ChildProcess zex({ZEXSIM, "--link", link, "--config", (dir_ / "zex.cfg").string(), "--no-stdin",
-                    "--quiet"});
+  ChildProcess zex(
+      {ZEXSIM, "--link", link, "--config", (dir_ / "zex.cfg").string(), "--no-stdin", "--quiet"});
   for (int i = 0; i < 200 && !fs::exists(link); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(fs::exists(link)) << zex.output();
 
@@ -77,9 +76,9 @@ TEST_F(LogonDownloadTest, TheDatabasesHoldExactlyWhatTheZexReported) {
   EXPECT_TRUE(monitor.output().find("]LOG_OFF_ACK") != std::string::npos);
 
   std::string error;
-  auto ext = platform::sqlite::Database::open((dir_ / "Database" / "ExtDB.mdb").string(),
-                                              platform::sqlite::Database::OpenMode::kExisting,
-                                              error);
+  auto ext =
+      platform::sqlite::Database::open((dir_ / "Database" / "ExtDB.mdb").string(),
+                                       platform::sqlite::Database::OpenMode::kExisting, error);
   ASSERT_TRUE(ext) << error;
   status::CExtSet stations(*ext);
   stations.set_sort({{"Port"}});
@@ -91,9 +90,9 @@ TEST_F(LogonDownloadTest, TheDatabasesHoldExactlyWhatTheZexReported) {
     EXPECT_EQ(stations.text("StaName"), station_name(i));
   }
 
-  auto trk = platform::sqlite::Database::open((dir_ / "Database" / "TrkDB.mdb").string(),
-                                              platform::sqlite::Database::OpenMode::kExisting,
-                                              error);
+  auto trk =
+      platform::sqlite::Database::open((dir_ / "Database" / "TrkDB.mdb").string(),
+                                       platform::sqlite::Database::OpenMode::kExisting, error);
   ASSERT_TRUE(trk) << error;
   status::CTrkSet lines(*trk);
   lines.set_sort({{"LineNo"}});

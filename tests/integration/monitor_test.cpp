@@ -1,10 +1,9 @@
 // orvel-monitor as a site technician runs it: a real process on a real
 // pseudo-terminal, checked by what it prints.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -49,8 +48,8 @@ struct Frames : link::FrameDecoderEvents {
 
 TEST_F(MonitorTest, SendsAnEchoRequestShowsTheReplyAndStopsCleanlyOnSigint) {
   test::PtyPair line;
-  ChildProcess monitor({ORVEL_MONITOR, "--port", line.slave_path(), "--baud", "38400", "--echo",
-                 "hello ZEX"});
+  ChildProcess monitor(
+      {ORVEL_MONITOR, "--port", line.slave_path(), "--baud", "38400", "--echo", "hello ZEX"});
   ASSERT_TRUE(monitor.started());
 
   // The far end: read the echo request, answer it.
@@ -75,8 +74,7 @@ TEST_F(MonitorTest, SendsAnEchoRequestShowsTheReplyAndStopsCleanlyOnSigint) {
 TEST_F(MonitorTest, AMissingDeviceOrAWrongCommandLineSayWhy) {
   ChildProcess missing({ORVEL_MONITOR, "--port", "/dev/orvel-no-such-tty"});
   EXPECT_EQ(missing.wait_exit(), 1);
-  EXPECT_NE(missing.output().find("/dev/orvel-no-such-tty"), std::string::npos)
-      << missing.output();
+  EXPECT_NE(missing.output().find("/dev/orvel-no-such-tty"), std::string::npos) << missing.output();
 
   ChildProcess wrong({ORVEL_MONITOR, "--baud", "12345"});
   EXPECT_EQ(wrong.wait_exit(), 2);

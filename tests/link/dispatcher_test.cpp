@@ -137,7 +137,8 @@ TEST_F(DispatcherTest, OwnMessagesAndTheirEffects) {
       {{0x00, 0x09}, "packet_miss", "LOG_PacketMissRep"},
       {{0x01, 0x01, 0x00, 0x00}, "stations 0", "SYSI_EXTNums:0,"},
       {{0x01, 0x02, 0x00, 0x40}, "trunks 64", "SYSI_TRKNums:64,"},
-      {{0x01, 0x04, 0x01, 0xAA, 0x03, 0x0B, 0xAA, 0x02}, "bases 426 3 2986 2",
+      {{0x01, 0x04, 0x01, 0xAA, 0x03, 0x0B, 0xAA, 0x02},
+       "bases 426 3 2986 2",
        "TRKBASENumber: 1AA. 3, baa. 2,"},
       {{0x01, 0x07, 'V', '1', '.', '0', '3', 'a'}, "short [V1.03a]", "SYSI_MpbVerS:V1.03a,"},
       {{0x01, 0x08, 0x05, 'Z', 'E', 'X', 0, 'q'}, "long [ZEX]", "SYSI_MpbVerL:ZEX"},
@@ -210,8 +211,10 @@ TEST_F(DispatcherTest, RingsOfTheOwnStation) {
         0x08, 0x03, 0x02, 0x05, 0x00,              // CO line 5 stops
         0x08, 0x01, 0x11,                          // intercom from station 17
         0x08, 0x04, 0x02});
-  const std::vector<RingEvent> expected = {
-      {2, 2, true, "1230"}, {0, 5, false, ""}, {RingEvent::kIntercom, 17, true, ""}, {0, 2, false, ""}};
+  const std::vector<RingEvent> expected = {{2, 2, true, "1230"},
+                                           {0, 5, false, ""},
+                                           {RingEvent::kIntercom, 17, true, ""},
+                                           {0, 2, false, ""}};
   EXPECT_EQ(target_.rings, expected);
   EXPECT_EQ(lines_.lines[0], "MYI_CoRingStart:02.03.(1230)");
   EXPECT_EQ(lines_.lines[2], "MYI_IcmRingStart:11.");
@@ -271,8 +274,8 @@ TEST_F(DispatcherTest, EveryIncomingMessageIsSplitByItsRuleAndRouted) {
     feed(packet);
     ASSERT_FALSE(target_.calls.empty()) << (lines_.lines.empty() ? "" : lines_.lines[0]);
     EXPECT_EQ(target_.calls.back(), "log_on_state") << "the follower was misread";
-    FamilyHandler* handler = info.family == Family::kStation   ? &stations
-                             : info.family == Family::kTrunk   ? &trunks
+    FamilyHandler* handler = info.family == Family::kStation     ? &stations
+                             : info.family == Family::kTrunk     ? &trunks
                              : info.family == Family::kAttendant ? &attendant
                                                                  : nullptr;
     if (handler) {
@@ -294,7 +297,9 @@ TEST_F(DispatcherTest, EveryIncomingMessageIsSplitByItsRuleAndRouted) {
     m.pop_back();
     feed(m);
     EXPECT_TRUE(target_.calls.empty());
-    if (handler) EXPECT_TRUE(handler->codes.empty());
+    if (handler) {
+      EXPECT_TRUE(handler->codes.empty());
+    }
     EXPECT_TRUE(lines_.lines.empty()) << (lines_.lines.empty() ? "" : lines_.lines.front());
   }
   EXPECT_EQ(checked, 52);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/frame_bytes.h"
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/frame_bytes.h"
 
 namespace orvel::link {
 namespace {

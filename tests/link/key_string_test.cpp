@@ -55,19 +55,22 @@ TEST(KeyString, RuleBreaksMakeTheStringInvalid) {
       "{{A}}",   // text run inside a text run
       "{A>",     // closed by the other kind
       "<1}",
-      "t",       // lower-case key letter
-      "T 1",     // a space is a key only inside a text run
-      "P",       // "P" is a key only inside a number run
-      "<A>",     // not in the dial set
-      "{-}",     // not in the text set
-      "1\xE9",   // not ASCII
+      "t",      // lower-case key letter
+      "T 1",    // a space is a key only inside a text run
+      "P",      // "P" is a key only inside a number run
+      "<A>",    // not in the dial set
+      "{-}",    // not in the text set
+      "1\xE9",  // not ASCII
   };
   for (const char* keys : cases) {
     SCOPED_TRACE(keys);
     EXPECT_FALSE(translate_key_string(keys).has_value());
     EXPECT_FALSE(key_codes(keys).has_value());
   }
-  EXPECT_FALSE(key_codes(std::string_view("1\0" "2", 3)).has_value());  // an embedded NUL
+  EXPECT_FALSE(key_codes(std::string_view("1\0"
+                                          "2",
+                                          3))
+                   .has_value());  // an embedded NUL
 }
 
 TEST(KeyString, OnlyTheKeyLettersHaveCodesAndNoTwoShareOne) {
@@ -148,8 +151,8 @@ TEST(KeyString, ProgrammingNeedsLogOnAndAnIdleOwnStation) {
     std::uint8_t state;
     bool can;
   } cases[] = {
-      {true, 0x40, true},  {true, 0x41, true},  {true, 0x42, true},
-      {true, 0x43, false}, {true, 0x3F, false}, {true, 0x00, false},
+      {true, 0x40, true},  {true, 0x41, true},   {true, 0x42, true},
+      {true, 0x43, false}, {true, 0x3F, false},  {true, 0x00, false},
       {true, 'a', false},  {false, 0x40, false}, {false, 0x42, false},
   };
   for (const auto& c : cases) {
@@ -202,10 +205,10 @@ class KeyStringSend : public testing::Test {
 
 TEST_F(KeyStringSend, AProgrammingCommandGoesOutAsOneMessage) {
   EXPECT_TRUE(builder_.send_key_string("T#2201205H"));
-  const std::vector<Bytes> expected = {
-      {0x81, 10, 99, 155, 145, 145, 153, 144, 145, 153, 148, 108}};
+  const std::vector<Bytes> expected = {{0x81, 10, 99, 155, 145, 145, 153, 144, 145, 153, 148, 108}};
   EXPECT_EQ(sender_.packets, expected);
-  EXPECT_EQ(lines(), std::vector<std::string>{"MY_MULTIPLE_DUDI_EVENT:63.9b.91.91.99.90.91.99.94.6c."});
+  EXPECT_EQ(lines(),
+            std::vector<std::string>{"MY_MULTIPLE_DUDI_EVENT:63.9b.91.91.99.90.91.99.94.6c."});
 }
 
 TEST_F(KeyStringSend, SixtyTwoKeysGoOutAs61And1) {
@@ -235,8 +238,7 @@ TEST_F(KeyStringSend, AFailedSendStopsTheRestAndKeepsWhatWentOut) {
 
 TEST_F(KeyStringSend, DiallingTakesALineFirst) {
   EXPECT_TRUE(builder_.dial_key_string("0123"));
-  const std::vector<Bytes> expected = {{0x05, 0x05, 45, 0x00},
-                                       {0x81, 4, 0x99, 0x90, 0x91, 0x92}};
+  const std::vector<Bytes> expected = {{0x05, 0x05, 45, 0x00}, {0x81, 4, 0x99, 0x90, 0x91, 0x92}};
   EXPECT_EQ(sender_.packets, expected);
   const std::vector<std::string> trace = {"DYNBTN_General:45,LOOP,",
                                           "MY_MULTIPLE_DUDI_EVENT:99.90.91.92."};

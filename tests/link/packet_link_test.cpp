@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/frame_bytes.h"
-
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
 #include "platform/qt/qt_timer_service.h"
+#include "support/frame_bytes.h"
 #include "support/pty_pair.h"
 
 namespace orvel::link {
@@ -33,7 +32,6 @@ using test::encode;
 using test::hex;
 using test::text_bytes;
 using test::operator+;
-
 
 struct Received : LinkReceiver {
   std::vector<std::pair<char, Bytes>> got;  // 'P' packet, 'R' echo reply

@@ -38,9 +38,9 @@ TEST(Trace, LinesCarryTimeAndMarkAndKeepTheirOrderAcrossThreads) {
   std::thread reader([&] { trace.trace_text(kTraceReceived, "from the reader"); });
   reader.join();
   poster.drain();
-  const std::vector<std::string> expected = {
-      "2345[.R.]LOG_ON_ACK", "2345[S..]EXTI_Asc:7,", "2345[..D]Log On",
-      "2345[..T]IDT_G1_ZEXIDLE", "2345[   ]odd", "2345[.R.]from the reader"};
+  const std::vector<std::string> expected = {"2345[.R.]LOG_ON_ACK", "2345[S..]EXTI_Asc:7,",
+                                             "2345[..D]Log On",     "2345[..T]IDT_G1_ZEXIDLE",
+                                             "2345[   ]odd",        "2345[.R.]from the reader"};
   EXPECT_EQ(view.lines, expected);
   EXPECT_EQ(Trace::prefix(7, ".R."), "   7[.R.]");
 }

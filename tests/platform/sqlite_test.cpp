@@ -27,7 +27,8 @@ class SqliteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("orvel_sqlite_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("orvel_sqlite_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::string error;
@@ -94,7 +95,8 @@ TEST_F(SqliteTest, TheSchemaRefusesWhatTheFieldRulesForbid) {
       {"name longer than 16", std::int64_t{1}, Value{}, std::string(17, 'x'), std::string("1")},
       {"required port missing", Value{}, Value{}, std::string("a"), std::string("1")},
       {"zero-length code", std::int64_t{1}, Value{}, std::string("a"), std::string("")},
-      {"line beyond 16 bits", std::int64_t{1}, std::int64_t{40000}, std::string("a"), std::string("1")},
+      {"line beyond 16 bits", std::int64_t{1}, std::int64_t{40000}, std::string("a"),
+       std::string("1")},
       {"port beyond 32 bits", std::int64_t{1} << 40, Value{}, std::string("a"), std::string("1")},
       {"text in a number field", std::string("x"), Value{}, std::string("a"), std::string("1")},
   };
@@ -111,7 +113,9 @@ TEST_F(SqliteTest, TheSchemaRefusesWhatTheFieldRulesForbid) {
     rs.cancel_update();
   }
   // Exactly 16 characters, counted as characters, is fine.
-  add(rs, 1, "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4" "abcdefgh");
+  add(rs, 1,
+      "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+      "abcdefgh");
   ASSERT_TRUE(rs.open());
   EXPECT_EQ(rs.record_count(), 1u);
 }
@@ -134,8 +138,9 @@ TEST_F(SqliteTest, FiltersBindTheirValues) {
       {Filter::where("Name", Op::kContains, std::string("obi")), {"100% Mobil", "1000 Mobil"}},
       {Filter::where("Port", Op::kGe, std::int64_t{3}), {"1000 Mobil", "Ann"}},
       {Filter::where("Port", Op::kStartsWith, std::string("4")), {"Ann"}},
-      {Filter::where("Port", Op::kEq, std::int64_t{1}).or_else(
-           Filter::where("Port", Op::kGt, std::int64_t{1}).and_where("Name", Op::kEq, std::string("Ann"))),
+      {Filter::where("Port", Op::kEq, std::int64_t{1})
+           .or_else(Filter::where("Port", Op::kGt, std::int64_t{1})
+                        .and_where("Name", Op::kEq, std::string("Ann"))),
        {"O'Brien", "Ann"}},
       {Filter::where("Name", Op::kEq, std::string("x' OR '1'='1")), {}},
   };
@@ -175,7 +180,8 @@ TEST_F(SqliteTest, TextSortsFollowTheLocaleAndTheFileStaysReadableByTheCommandLi
 
 TEST_F(SqliteTest, OpeningFailuresSayWhy) {
   std::string error;
-  EXPECT_FALSE(Database::open((dir_ / "absent.mdb").string(), Database::OpenMode::kExisting, error));
+  EXPECT_FALSE(
+      Database::open((dir_ / "absent.mdb").string(), Database::OpenMode::kExisting, error));
   EXPECT_NE(error.find("no such file"), std::string::npos);
 
   std::ofstream(dir_ / "text.mdb") << "this is not a database, just some words in a file\n";
@@ -204,7 +210,8 @@ TEST_F(SqliteTest, ALockedDatabaseFailsTheWriteWithAMessageAndLosesNothing) {
 TEST_F(SqliteTest, NestedTransactionsCommitOnceAndRollBackWhole) {
   ASSERT_TRUE(db_->begin());
   ASSERT_TRUE(db_->begin());
-  ASSERT_TRUE(db_->execute("INSERT INTO People (Port, Code) VALUES (?, ?)", {std::int64_t{1}, std::string("1")}));
+  ASSERT_TRUE(db_->execute("INSERT INTO People (Port, Code) VALUES (?, ?)",
+                           {std::int64_t{1}, std::string("1")}));
   ASSERT_TRUE(db_->commit());
   EXPECT_TRUE(db_->in_transaction());
   ASSERT_TRUE(db_->rollback());

@@ -1,11 +1,12 @@
 // Fonts and window placements between the settings and real Qt widgets.
 
+#include "settings/ui/qt_settings_values.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include "platform/fake/memory_settings_store.h"
-#include "settings/ui/qt_settings_values.h"
 
 using namespace orvel::settings;
 

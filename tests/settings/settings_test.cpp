@@ -27,15 +27,28 @@ TEST(Settings, CompoundValuesAreWrittenMemberByMemberInTheirOrder) {
   ASSERT_TRUE(s.put_point("p", Point{5, 6}));
   ASSERT_TRUE(s.put_size("Button Size", Size{70, 24}));
   ASSERT_TRUE(s.put_font("f", FontRecord{}));
-  const std::vector<std::string> expected = {
-      "Trace Frame/r.left",          "Trace Frame/r.right",          "Trace Frame/r.top",
-      "Trace Frame/r.bottom",        "Trace Frame/p.x",              "Trace Frame/p.y",
-      "Trace Frame/Button Size.width", "Trace Frame/Button Size.height",
-      "Trace Frame/f.Height",        "Trace Frame/f.Width",          "Trace Frame/f.Escapement",
-      "Trace Frame/f.Orientation",   "Trace Frame/f.Weight",         "Trace Frame/f.Italic",
-      "Trace Frame/f.Underline",     "Trace Frame/f.StrikeOut",      "Trace Frame/f.CharSet",
-      "Trace Frame/f.OutPrecision",  "Trace Frame/f.ClipPrecision",  "Trace Frame/f.Quality",
-      "Trace Frame/f.PitchAndFamily", "Trace Frame/f.FaceName"};
+  const std::vector<std::string> expected = {"Trace Frame/r.left",
+                                             "Trace Frame/r.right",
+                                             "Trace Frame/r.top",
+                                             "Trace Frame/r.bottom",
+                                             "Trace Frame/p.x",
+                                             "Trace Frame/p.y",
+                                             "Trace Frame/Button Size.width",
+                                             "Trace Frame/Button Size.height",
+                                             "Trace Frame/f.Height",
+                                             "Trace Frame/f.Width",
+                                             "Trace Frame/f.Escapement",
+                                             "Trace Frame/f.Orientation",
+                                             "Trace Frame/f.Weight",
+                                             "Trace Frame/f.Italic",
+                                             "Trace Frame/f.Underline",
+                                             "Trace Frame/f.StrikeOut",
+                                             "Trace Frame/f.CharSet",
+                                             "Trace Frame/f.OutPrecision",
+                                             "Trace Frame/f.ClipPrecision",
+                                             "Trace Frame/f.Quality",
+                                             "Trace Frame/f.PitchAndFamily",
+                                             "Trace Frame/f.FaceName"};
   EXPECT_EQ(store.write_log(), expected);
 
   Rect r{9, 9, 9, 9};

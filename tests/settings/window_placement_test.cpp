@@ -63,11 +63,10 @@ TEST(WindowPlacement, ShowCommandRules) {
     int restored;
   };
   const Case cases[] = {
-      {kShowMaximized, false, kShowNormal},   // a child saved maximised comes back normal
-      {kShowMaximized, true, kShowMaximized}, // the main frame stays maximised
-      {kShowMinimized, true, kShowNormal},    // minimised never comes back minimised
-      {kShowMinimized, false, kShowNormal},
-      {kShowNormal, true, kShowNormal},
+      {kShowMaximized, false, kShowNormal},    // a child saved maximised comes back normal
+      {kShowMaximized, true, kShowMaximized},  // the main frame stays maximised
+      {kShowMinimized, true, kShowNormal},     // minimised never comes back minimised
+      {kShowMinimized, false, kShowNormal},   {kShowNormal, true, kShowNormal},
   };
   for (const Case& c : cases) {
     MemorySettingsStore store;

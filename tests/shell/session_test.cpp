@@ -52,9 +52,8 @@ class SessionTest : public ::testing::Test {
  protected:
   SessionTest() {
     root_ = fs::temp_directory_path() /
-            ("orvel_session_" + std::string(::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name()));
+            ("orvel_session_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_);
     language_.set_mode(texts::kModeSymbol);

@@ -54,7 +54,9 @@ struct View : ConsoleView {
   void reopen_data_windows() override { events.push_back("reopen windows"); }
   void bring_to_front() override { events.push_back("front"); }
   void own_station_changed() override {}
-  void ring(const link::RingEvent& e) override { events.push_back("ring " + std::to_string(e.index)); }
+  void ring(const link::RingEvent& e) override {
+    events.push_back("ring " + std::to_string(e.index));
+  }
   bool closing_pending() const override { return closing; }
   void finish_closing() override { events.push_back("finish closing"); }
 };
@@ -91,17 +93,38 @@ class ZexConsoleTest : public ::testing::Test {
   void answer(const Bytes& req, int stations, int trunks) {
     const int code = (req[0] << 8) | req[1];
     switch (code) {
-      case 0x0105: zex({0x01, 0x05, 3}); break;
-      case 0x0008: zex({0x00, 0x08, 0, 0, 0x01, 0x03}); break;
-      case 0x0108: zex({0x01, 0x08, 4, 'V', '2', '.', '1'}); break;
-      case 0x0101: zex({0x01, 0x01, 0, static_cast<std::uint8_t>(stations)}); break;
-      case 0x0102: zex({0x01, 0x02, 0, static_cast<std::uint8_t>(trunks)}); break;
-      case 0x010C: zex({0x01, 0x0C, 0, 200, 1, 43}); break;
-      case 0x010B: zex({0x01, 0x0B, 4}); break;
-      case 0x010A: zex({0x01, 0x0A, 2}); break;
-      case 0x0104: zex({0x01, 0x04, 0x08, 0xAA, 8, 0x09, 0xAA, 8}); break;
-      case 0x0404: zex({0x04, 0x04, 4, req[2], 'C', 'O', static_cast<std::uint8_t>('A' + req[2])}); break;
-      default: break;
+      case 0x0105:
+        zex({0x01, 0x05, 3});
+        break;
+      case 0x0008:
+        zex({0x00, 0x08, 0, 0, 0x01, 0x03});
+        break;
+      case 0x0108:
+        zex({0x01, 0x08, 4, 'V', '2', '.', '1'});
+        break;
+      case 0x0101:
+        zex({0x01, 0x01, 0, static_cast<std::uint8_t>(stations)});
+        break;
+      case 0x0102:
+        zex({0x01, 0x02, 0, static_cast<std::uint8_t>(trunks)});
+        break;
+      case 0x010C:
+        zex({0x01, 0x0C, 0, 200, 1, 43});
+        break;
+      case 0x010B:
+        zex({0x01, 0x0B, 4});
+        break;
+      case 0x010A:
+        zex({0x01, 0x0A, 2});
+        break;
+      case 0x0104:
+        zex({0x01, 0x04, 0x08, 0xAA, 8, 0x09, 0xAA, 8});
+        break;
+      case 0x0404:
+        zex({0x04, 0x04, 4, req[2], 'C', 'O', static_cast<std::uint8_t>('A' + req[2])});
+        break;
+      default:
+        break;
     }
     if (code == 0x0309 || code == 0x0405) {  // packed: three bytes each
       Bytes reply;
@@ -109,9 +132,10 @@ class ZexConsoleTest : public ::testing::Test {
         const std::uint8_t index = req[i + 2];
         if (code == 0x0309) {
           const int number = 0x0200 + index;  // digit codes; fine for a test
-          reply.insert(reply.end(), {0x03, 0x09, 6, index, 0x00, static_cast<std::uint8_t>(number >> 8),
-                                     static_cast<std::uint8_t>(number & 0xFF), 'S',
-                                     static_cast<std::uint8_t>('0' + index % 10)});
+          reply.insert(reply.end(),
+                       {0x03, 0x09, 6, index, 0x00, static_cast<std::uint8_t>(number >> 8),
+                        static_cast<std::uint8_t>(number & 0xFF), 'S',
+                        static_cast<std::uint8_t>('0' + index % 10)});
         } else {
           reply.insert(reply.end(), {0x04, 0x05, index, static_cast<std::uint8_t>(1 + index % 2)});
         }
@@ -194,7 +218,7 @@ TEST_F(ZexConsoleTest, LogOffCleansUpAfter300MsAndShowsWhy) {
   EXPECT_EQ(notifier_.boxes[0].text, "#:log_off_by_zex");
   EXPECT_EQ(notifier_.boxes[0].caption, "#:log_info");
   EXPECT_EQ(view_.events, (std::vector<std::string>{"open progress", "close progress",
-                                                     "clear status", "close windows"}));
+                                                    "clear status", "close windows"}));
   // Before the next log-on nothing but log-on messages is read.
   zex({0x83, 0x02, 0x00, 0x12});
   EXPECT_EQ(view_.events.size(), 4u);

@@ -226,8 +226,7 @@ TEST(StationStatus, InformationTextInOrder) {
   };
   for (const auto& a : asc) {
     plain.set_asc(a.kind, a.value);
-    EXPECT_EQ(info(rig, plain),
-              std::string("[port_no_DLO] 007\r\n[sta_no_DLO] ....") + a.line)
+    EXPECT_EQ(info(rig, plain), std::string("[port_no_DLO] 007\r\n[sta_no_DLO] ....") + a.line)
         << int(a.kind) << "," << a.value;
   }
 }

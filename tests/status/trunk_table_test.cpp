@@ -61,7 +61,11 @@ TEST(TrunkTable, EveryMessageLengthTraceAndEffect) {
        5,
        "TRKI_CallerId:3,98",
        kUntouched},
-      {"TRKI_CallerID cut before its count: its least length", {0x04, 0x03}, 4, nullptr, kUntouched},
+      {"TRKI_CallerID cut before its count: its least length",
+       {0x04, 0x03},
+       4,
+       nullptr,
+       kUntouched},
       {"TRKI_Coname",
        {0x04, 0x04, 6, 1, 'C', 'I', 'T', 'Y', 0},
        9,
@@ -181,9 +185,9 @@ TEST(TrunkTable, EveryObserverIsToldEveryChange) {
   rig.trunks.request_details(2);
 
   const std::vector<TableChange> expected = {
-      {kTrunks, What::kRebuilt, -1},        {kTrunks, What::kState, 1},
-      {kTrunks, What::kState, 1, true},     {kTrunks, What::kDetails, 1},
-      {kTrunks, What::kDetails, 1},         {kTrunks, What::kState, 1, false, true},
+      {kTrunks, What::kRebuilt, -1},    {kTrunks, What::kState, 1},
+      {kTrunks, What::kState, 1, true}, {kTrunks, What::kDetails, 1},
+      {kTrunks, What::kDetails, 1},     {kTrunks, What::kState, 1, false, true},
       {kTrunks, What::kDetails, 2},
   };
   EXPECT_EQ(second.changes, expected);
@@ -235,7 +239,8 @@ TEST(TrunkTable, BaseNumbersGiveCodesAndDatabaseFields) {
     EXPECT_EQ(rs.text("AccessCode"), access[i]);
     EXPECT_EQ(rs.text("RetrieveCode"), retrieve[i]);
   }
-  EXPECT_EQ(join_lines(information_lines(*rig.trunks.record(3), rig.trunks.text_context()), "\r\n").substr(0, 40),
+  EXPECT_EQ(join_lines(information_lines(*rig.trunks.record(3), rig.trunks.text_context()), "\r\n")
+                .substr(0, 40),
             "[line_no_DLO]04\r\n[acs_code_DLO]....\r\n[re");
 
   // A second answer replaces the codes; a shorter count clears the rest.

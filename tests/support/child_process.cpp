@@ -75,8 +75,8 @@ bool ChildProcess::wait_for(const std::string& text, std::chrono::milliseconds t
       searched_ = at + text.size();
       return true;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     if (!read_some(static_cast<int>(std::min<long>(left.count(), 100))) && exited_) return false;
     if (pid_ > 0) {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -24,8 +24,11 @@ void collect_keys(const std::string& text, char open, char close, std::set<std::
   for (std::size_t i = text.find("#:"); i != std::string::npos; i = text.find("#:", i + 2)) {
     if (i == 0 || text[i - 1] != open) continue;
     std::size_t end = i + 2;
-    while (end < text.size() && text[end] != close && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-    if (end < text.size() && text[end] == close && end - i > 3) keys.insert(text.substr(i, end - i));
+    while (end < text.size() && text[end] != close &&
+           !std::isspace(static_cast<unsigned char>(text[end])))
+      ++end;
+    if (end < text.size() && text[end] == close && end - i > 3)
+      keys.insert(text.substr(i, end - i));
   }
 }
 

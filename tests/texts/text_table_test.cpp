@@ -78,21 +78,21 @@ TEST_F(TextTableTest, LookupRulesByMode) {
   const Case cases[] = {
       {"#:ok_btn", 1, "OK"},
       {"#:ok_btn", 2, "Gut"},
-      {"#:cancel_btn", 2, "Abbrechen"},           // tab after the key
-      {"#:only_one", 2, "Only English"},          // second text missing: the first
-      {"#:empty_local", 2, "English"},            // second text empty: the first
-      {"#:quoted", 1, "Say \"hi\" # done"},       // escapes
+      {"#:cancel_btn", 2, "Abbrechen"},      // tab after the key
+      {"#:only_one", 2, "Only English"},     // second text missing: the first
+      {"#:empty_local", 2, "English"},       // second text empty: the first
+      {"#:quoted", 1, "Say \"hi\" # done"},  // escapes
       {"#:quoted", 2, "Sag \"hallo\""},
       {"#:ok_btn_long", 2, "L\xC3\xA4nger"},
-      {"#:exit_MENU(&X)", 1, "E&xit"},            // the whole item text is the key
-      {"#:x", 1, "#:x"},                          // 3 characters: never translated
+      {"#:exit_MENU(&X)", 1, "E&xit"},  // the whole item text is the key
+      {"#:x", 1, "#:x"},                // 3 characters: never translated
       {"#:empty_both", 2, "#:empty_both"},
-      {"#:unclosed", 1, "#:unclosed"},            // no closing quote before the next key
+      {"#:unclosed", 1, "#:unclosed"},  // no closing quote before the next key
       {"#:after_unclosed", 2, "gut"},
       {"#:absent", 1, "#:absent"},
-      {"#:ok", 1, "#:ok"},                        // only a prefix of keys in the file
+      {"#:ok", 1, "#:ok"},  // only a prefix of keys in the file
       {"plain text", 1, "plain text"},
-      {"#:ok_btn", 0, "#:ok_btn"},                // symbol mode shows the key
+      {"#:ok_btn", 0, "#:ok_btn"},  // symbol mode shows the key
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tr(c.key, c.mode), c.shown) << c.key << " mode " << c.mode;
@@ -156,7 +156,9 @@ TEST_F(TextTableTest, AnInvalidFileForcesSymbolModeEvenAfterALanguageIsChosen) {
 
 TEST_F(TextTableTest, AFileInWindows1252IsReadAsSuch) {
   write("cwd", "LLS\n#:umlaut \"Gr\xFC\xDF\x65\" \"\x80 5\"\n");
-  EXPECT_EQ(tr("#:umlaut", 1), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_EQ(tr("#:umlaut", 1),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
   EXPECT_EQ(tr("#:umlaut", 2), "\xE2\x82\xAC 5");
 }
 
@@ -172,9 +174,9 @@ TEST_F(TextTableTest, MessageBoxTranslatesBothKeysAndTheDeferredNotifierPostsItW
   // runs the post, and then with the style it was asked with.
   platform::DeferredNotifier deferred(notifier_, poster_);
   std::thread worker([&] {
-    EXPECT_EQ(message_box(deferred, *language_, "#:comport_connect_fail", "#:no_such_caption",
-                          excl),
-              platform::Answer::kOk);
+    EXPECT_EQ(
+        message_box(deferred, *language_, "#:comport_connect_fail", "#:no_such_caption", excl),
+        platform::Answer::kOk);
   });
   worker.join();
   EXPECT_EQ(notifier_.boxes.size(), 1u);

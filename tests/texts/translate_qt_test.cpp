@@ -1,5 +1,7 @@
 // Translation of real Qt menus, dialogs and the main window.
 
+#include "texts/ui/translate_qt.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -16,7 +18,6 @@
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
-#include "texts/ui/translate_qt.h"
 
 using namespace orvel;
 using namespace orvel::texts;
@@ -43,8 +44,8 @@ class TranslateQtTest : public QObject {
            "#:portDlg_title \"Port settings\" \"Anschlusseinstellungen\"\n"
            "#:port_label \"Port:\" \"Anschluss:\"\n"
            "#:main_window_WINTITLE \"Orvel for ZEX\" \"Orvel f\xC3\xBCr ZEX\"\n";
-    language_ = std::make_unique<Language>(
-        Language::Places{dir_.path().toStdString(), "/nonexistent"});
+    language_ =
+        std::make_unique<Language>(Language::Places{dir_.path().toStdString(), "/nonexistent"});
   }
 
   void menus_translate_recursively_and_again_after_a_language_change() {

@@ -18,17 +18,15 @@ class RecordingNotifier final : public UserNotifier {
     BoxStyle style;
   };
 
-  Answer message_box(const std::string& text, const std::string& caption,
-                     BoxStyle style) override {
+  Answer message_box(const std::string& text, const std::string& caption, BoxStyle style) override {
     boxes.push_back(Box{text, caption, style});
     if (!answers.empty()) {
       Answer a = answers.front();
       answers.pop_front();
       return a;
     }
-    return style.buttons == Buttons::kYesNo || style.buttons == Buttons::kYesNoCancel
-               ? Answer::kYes
-               : Answer::kOk;
+    return style.buttons == Buttons::kYesNo || style.buttons == Buttons::kYesNoCancel ? Answer::kYes
+                                                                                      : Answer::kOk;
   }
   void beep() override { ++beeps; }
   void bring_to_front() override { ++raised; }

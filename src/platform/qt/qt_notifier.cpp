@@ -13,16 +13,32 @@ Answer QtNotifier::message_box(const std::string& text, const std::string& capti
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   switch (style.icon) {
-    case Icon::kNone: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::kInformation: box.setIcon(QMessageBox::Information); break;
-    case Icon::kQuestion: box.setIcon(QMessageBox::Question); break;
-    case Icon::kExclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::kStop: box.setIcon(QMessageBox::Critical); break;
+    case Icon::kNone:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case Icon::kInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::kQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case Icon::kExclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::kStop:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   switch (style.buttons) {
-    case Buttons::kOk: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::kOk:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case Buttons::kOkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case Buttons::kYesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
     case Buttons::kYesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
@@ -31,11 +47,16 @@ Answer QtNotifier::message_box(const std::string& text, const std::string& capti
       break;
   }
   switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::kYes;
-    case QMessageBox::No: return Answer::kNo;
-    case QMessageBox::Cancel: return Answer::kCancel;
-    case QMessageBox::Retry: return Answer::kRetry;
-    default: return Answer::kOk;
+    case QMessageBox::Yes:
+      return Answer::kYes;
+    case QMessageBox::No:
+      return Answer::kNo;
+    case QMessageBox::Cancel:
+      return Answer::kCancel;
+    case QMessageBox::Retry:
+      return Answer::kRetry;
+    default:
+      return Answer::kOk;
   }
 }
 

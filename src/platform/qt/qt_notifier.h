@@ -14,8 +14,7 @@ class QtNotifier final : public UserNotifier {
   explicit QtNotifier(QWidget* main_window = nullptr) : main_window_(main_window) {}
   void set_main_window(QWidget* w) { main_window_ = w; }
 
-  Answer message_box(const std::string& text, const std::string& caption,
-                     BoxStyle style) override;
+  Answer message_box(const std::string& text, const std::string& caption, BoxStyle style) override;
   void beep() override;
   void bring_to_front() override;
 

@@ -8,8 +8,7 @@ namespace {
 QString path_of(std::string_view section, std::string_view key) {
   QString s = QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
   s.replace(QLatin1Char('/'), QLatin1Char('\\'));
-  return s + QLatin1Char('/') +
-         QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  return s + QLatin1Char('/') + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 }  // namespace
@@ -49,8 +48,7 @@ bool QtSettingsStore::write_string(std::string_view section, std::string_view ke
                QVariant(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()))));
 }
 
-bool QtSettingsStore::write(std::string_view section, std::string_view key,
-                            const QVariant& value) {
+bool QtSettingsStore::write(std::string_view section, std::string_view key, const QVariant& value) {
   if (!settings_->isWritable()) return false;
   settings_->setValue(path_of(section, key), value);
   settings_->sync();

@@ -19,7 +19,6 @@ void QtTimerService::kill_if_owner(int id, const void* owner) {
   request(Op::kKillIfOwner, id, 0, owner, {});
 }
 
-
 bool QtTimerService::is_running(int id) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(id);

@@ -27,7 +27,7 @@ class QtTimerService final : public QObject, public TimerService {
 
  private:
   struct Entry {
-    std::uint64_t generation = 0;       // of the newest call made
+    std::uint64_t generation = 0;           // of the newest call made
     const void* requested_owner = nullptr;  // owner as of the newest call made
     bool running = false;
     const void* owner = nullptr;
@@ -36,8 +36,7 @@ class QtTimerService final : public QObject, public TimerService {
   };
   enum class Op { kStart, kKill, kKillIfOwner };
   void request(Op op, int id, int ms, const void* owner, Handler handler);
-  void apply(Op op, int id, std::uint64_t generation, int ms, const void* owner,
-             Handler handler);
+  void apply(Op op, int id, std::uint64_t generation, int ms, const void* owner, Handler handler);
   void fire(int id);
 
   mutable std::mutex mutex_;

@@ -28,8 +28,7 @@ class Database {
 
   // Nothing and `error` set on failure (missing file with kExisting, not a
   // database, no permission).
-  static std::unique_ptr<Database> open(const std::string& path, OpenMode mode,
-                                        std::string& error);
+  static std::unique_ptr<Database> open(const std::string& path, OpenMode mode, std::string& error);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

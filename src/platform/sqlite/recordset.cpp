@@ -56,12 +56,24 @@ std::string Filter::to_sql(const TableDef& table, std::vector<Value>& params) co
         v = to_integer(v);
       }
       switch (cond.op) {
-        case Op::kEq: sql += f + " = ?"; break;
-        case Op::kNe: sql += f + " <> ?"; break;
-        case Op::kLt: sql += f + " < ?"; break;
-        case Op::kLe: sql += f + " <= ?"; break;
-        case Op::kGt: sql += f + " > ?"; break;
-        case Op::kGe: sql += f + " >= ?"; break;
+        case Op::kEq:
+          sql += f + " = ?";
+          break;
+        case Op::kNe:
+          sql += f + " <> ?";
+          break;
+        case Op::kLt:
+          sql += f + " < ?";
+          break;
+        case Op::kLe:
+          sql += f + " <= ?";
+          break;
+        case Op::kGt:
+          sql += f + " > ?";
+          break;
+        case Op::kGe:
+          sql += f + " >= ?";
+          break;
         case Op::kStartsWith:
           sql += f + " LIKE ? ESCAPE '\\'";
           v = like_escaped(to_text(v)) + "%";
@@ -154,7 +166,8 @@ bool Recordset::edit() {
 
 void Recordset::set(std::string_view field, Value v) {
   const int i = table_.index_of(field);
-  if (i >= 0 && editing_ != Editing::kNone) buffer_.values[static_cast<std::size_t>(i)] = std::move(v);
+  if (i >= 0 && editing_ != Editing::kNone)
+    buffer_.values[static_cast<std::size_t>(i)] = std::move(v);
 }
 
 bool Recordset::update() {
@@ -174,7 +187,8 @@ bool Recordset::update() {
       marks += "?";
       params.push_back(buffer_.values[i]);
     }
-    sql = "INSERT INTO " + quote_identifier(table_.name) + " (" + names + ") VALUES (" + marks + ")";
+    sql =
+        "INSERT INTO " + quote_identifier(table_.name) + " (" + names + ") VALUES (" + marks + ")";
   } else {
     std::string sets;
     for (std::size_t i = 0; i < table_.fields.size(); ++i) {

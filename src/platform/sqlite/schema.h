@@ -20,9 +20,9 @@ enum class FieldType {
 struct FieldDef {
   std::string name;
   FieldType type = FieldType::kText;
-  int size = 0;                    // characters, for text fields
-  bool required = false;           // NULL refused
-  bool allow_zero_length = true;   // "" allowed (text fields)
+  int size = 0;                   // characters, for text fields
+  bool required = false;          // NULL refused
+  bool allow_zero_length = true;  // "" allowed (text fields)
 };
 
 // An optional text field of at most `size` characters that may be empty,

@@ -44,8 +44,10 @@ int Statement::column_count() const { return stmt_ ? sqlite3_column_count(stmt_)
 
 Value Statement::column(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
-    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
+    case SQLITE_NULL:
+      return std::monostate{};
     default: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
       return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));

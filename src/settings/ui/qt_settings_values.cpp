@@ -121,9 +121,15 @@ bool WidgetPlacement::apply_placement(const WindowPlacement& wp) {
 
 void WidgetPlacement::show_with(QWidget* widget, int show_cmd) {
   switch (show_cmd) {
-    case kShowMinimized: widget->showMinimized(); break;
-    case kShowMaximized: widget->showMaximized(); break;
-    default: widget->showNormal(); break;
+    case kShowMinimized:
+      widget->showMinimized();
+      break;
+    case kShowMaximized:
+      widget->showMaximized();
+      break;
+    default:
+      widget->showNormal();
+      break;
   }
 }
 

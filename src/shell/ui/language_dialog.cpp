@@ -22,10 +22,17 @@ CLanguageDialog::CLanguageDialog(int mode, QWidget* parent) : QDialog(parent) {
   auto* group = new QButtonGroup(this);
   for (QRadioButton* b : {local_, english_, symbol_}) group->addButton(b);
   switch (mode) {
-    case texts::kModeLanguage2: local_->setChecked(true); break;
-    case texts::kModeLanguage1: english_->setChecked(true); break;
-    case texts::kModeSymbol: symbol_->setChecked(true); break;
-    default: break;  // forced symbol mode: no choice made yet
+    case texts::kModeLanguage2:
+      local_->setChecked(true);
+      break;
+    case texts::kModeLanguage1:
+      english_->setChecked(true);
+      break;
+    case texts::kModeSymbol:
+      symbol_->setChecked(true);
+      break;
+    default:
+      break;  // forced symbol mode: no choice made yet
   }
   auto* buttons = new QDialogButtonBox;
   auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

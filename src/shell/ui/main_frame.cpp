@@ -259,7 +259,8 @@ void CMainFrame::update_commands() {
   }
   const texts::TextTable table(language_);
   panes_[0]->setText(texts::qtr(table, s.logged_on ? "#:sb_logged_on" : "#:sb_logged_off"));
-  panes_[1]->setText(texts::qtr(table, s.main_open ? "#:sb_main_port_open" : "#:sb_main_port_closed"));
+  panes_[1]->setText(
+      texts::qtr(table, s.main_open ? "#:sb_main_port_open" : "#:sb_main_port_closed"));
   panes_[2]->setText(texts::qtr(table, s.sub_open ? "#:sb_sub_port_open" : "#:sb_sub_port_closed"));
   const int own = session_.console().own_station();
   panes_[3]->setText(own >= 0 && s.logged_on
@@ -279,8 +280,7 @@ void CMainFrame::set_window(WindowSlot slot, QMdiSubWindow* window) {
   if (window) {
     // Queued: while `destroyed` is emitted the window is no QMdiSubWindow
     // any more, and the slot's pointer is cleared only after it.
-    connect(window, &QObject::destroyed, this, &CMainFrame::update_commands,
-            Qt::QueuedConnection);
+    connect(window, &QObject::destroyed, this, &CMainFrame::update_commands, Qt::QueuedConnection);
   }
   update_commands();
 }
@@ -305,15 +305,33 @@ void CMainFrame::run_command(Command command) {
   update_commands();
   if (!action(command)->isEnabled()) return;
   switch (command) {
-    case Command::kExit: close(); break;
-    case Command::kLogOn: log_on(); break;
-    case Command::kLogOff: log_off(); break;
-    case Command::kZexConnect: connect_main(); break;
-    case Command::kZexDisconnect: disconnect_main(); break;
-    case Command::kZexPortSettings: main_port_settings(); break;
-    case Command::kSubConnect: connect_sub(); break;
-    case Command::kSubDisconnect: disconnect_sub(); break;
-    case Command::kSubPortSettings: sub_port_settings(); break;
+    case Command::kExit:
+      close();
+      break;
+    case Command::kLogOn:
+      log_on();
+      break;
+    case Command::kLogOff:
+      log_off();
+      break;
+    case Command::kZexConnect:
+      connect_main();
+      break;
+    case Command::kZexDisconnect:
+      disconnect_main();
+      break;
+    case Command::kZexPortSettings:
+      main_port_settings();
+      break;
+    case Command::kSubConnect:
+      connect_sub();
+      break;
+    case Command::kSubDisconnect:
+      disconnect_sub();
+      break;
+    case Command::kSubPortSettings:
+      sub_port_settings();
+      break;
     case Command::kDateFormat:
       if (auto& h = handlers_[static_cast<int>(command)]) {
         h();
@@ -330,15 +348,33 @@ void CMainFrame::run_command(Command command) {
         session_.time_format_default();
       }
       break;
-    case Command::kLanguage: show_language_dialog(); break;
-    case Command::kViewToolbar: toolbar_->setVisible(toolbar_->isHidden()); break;
-    case Command::kViewStatusbar: statusBar()->setVisible(statusBar()->isHidden()); break;
-    case Command::kViewLcdScreen: lcd_dock_->setVisible(lcd_dock_->isHidden()); break;
-    case Command::kCascade: mdi_->cascadeSubWindows(); break;
-    case Command::kTile: mdi_->tileSubWindows(); break;
-    case Command::kArrangeIcons: arrange_icons(); break;
-    case Command::kHelpTopics: show_help(); break;
-    case Command::kAbout: show_about(); break;
+    case Command::kLanguage:
+      show_language_dialog();
+      break;
+    case Command::kViewToolbar:
+      toolbar_->setVisible(toolbar_->isHidden());
+      break;
+    case Command::kViewStatusbar:
+      statusBar()->setVisible(statusBar()->isHidden());
+      break;
+    case Command::kViewLcdScreen:
+      lcd_dock_->setVisible(lcd_dock_->isHidden());
+      break;
+    case Command::kCascade:
+      mdi_->cascadeSubWindows();
+      break;
+    case Command::kTile:
+      mdi_->tileSubWindows();
+      break;
+    case Command::kArrangeIcons:
+      arrange_icons();
+      break;
+    case Command::kHelpTopics:
+      show_help();
+      break;
+    case Command::kAbout:
+      show_about();
+      break;
     default:
       if (auto& h = handlers_[static_cast<int>(command)]) h();
       break;
@@ -393,10 +429,10 @@ void CMainFrame::arrange_icons() {
 
 void CMainFrame::show_about() {
   const texts::TextTable table(language_);
-  const QString text = texts::qtr(table, "#:about_orvel_text")
-                           .arg(QApplication::applicationVersion().isEmpty()
-                                    ? QStringLiteral("0.1")
-                                    : QApplication::applicationVersion());
+  const QString text =
+      texts::qtr(table, "#:about_orvel_text")
+          .arg(QApplication::applicationVersion().isEmpty() ? QStringLiteral("0.1")
+                                                            : QApplication::applicationVersion());
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("AboutBox"));
   box.setWindowTitle(texts::qtr(table, "#:about_orvel_title"));
@@ -451,7 +487,7 @@ void CMainFrame::set_lcd_line(int line, const QString& text) {
 
 QString CMainFrame::lcd_line(int line) const {
   return line >= 0 && line < static_cast<int>(lcd_lines_.size()) ? lcd_lines_[line]->text()
-                                                                  : QString();
+                                                                 : QString();
 }
 
 // ---- SessionObserver ----

@@ -45,7 +45,7 @@ bool SingleInstance::acquire() {
   }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(server_name_);  // a socket file left by a crash
+  QLocalServer::removeServer(server_name_);         // a socket file left by a crash
   if (!server_->listen(server_name_)) return true;  // still the only one
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

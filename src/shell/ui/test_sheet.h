@@ -16,8 +16,8 @@
 #include "link/trace.h"
 #include "link/ui/trace_window.h"
 #include "platform/settings_store.h"
-#include "texts/text_table.h"
 #include "status/table_events.h"
+#include "texts/text_table.h"
 
 class QCheckBox;
 class QComboBox;

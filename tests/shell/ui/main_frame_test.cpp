@@ -1,6 +1,8 @@
 // The main window on the offscreen platform, with fake timers, a fake
 // poster, recorded message boxes and pseudo-terminals as its ports.
 
+#include "shell/ui/main_frame.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QMdiArea>
@@ -21,7 +23,6 @@
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
 #include "shell/ui/log_status_dialog.h"
-#include "shell/ui/main_frame.h"
 #include "support/pty_pair.h"
 
 using namespace orvel;
@@ -357,10 +358,15 @@ class MainFrameTest : public QObject {
     QTest::addColumn<QString>("fileMenu");
     QTest::addColumn<QString>("exitItem");
     QTest::addColumn<QString>("title");
-    QTest::newRow("local") << 2 << "&Datei" << "&Beenden" << "Orvel für ZEX";
-    QTest::newRow("symbol") << 0 << "#:file_MENU(&F)" << "#:exit_MENU(&X)"
+    QTest::newRow("local") << 2 << "&Datei"
+                           << "&Beenden"
+                           << "Orvel für ZEX";
+    QTest::newRow("symbol") << 0 << "#:file_MENU(&F)"
+                            << "#:exit_MENU(&X)"
                             << "#:main_window_WINTITLE";
-    QTest::newRow("poor English") << 1 << "&File" << "E&xit" << "Orvel for ZEX";
+    QTest::newRow("poor English") << 1 << "&File"
+                                  << "E&xit"
+                                  << "Orvel for ZEX";
   }
   void languageChangeTranslatesMenusAgain() {
     QFETCH(int, mode);

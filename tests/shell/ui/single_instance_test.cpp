@@ -1,10 +1,9 @@
 // One console per user: a second start raises the first and ends.
 
-#include <csignal>
-
 #include <QCoreApplication>
 #include <QTest>
 #include <QUuid>
+#include <csignal>
 
 #include "support/child_process.h"
 
