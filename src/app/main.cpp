@@ -154,9 +154,11 @@ int main(int argc, char** argv) {
                    ms_since_process_start());
       frame.log_on();
     });
-    QObject::connect(&frame, &orvel::shell::CMainFrame::downloadCompleted, &frame, [] {
+    QObject::connect(&frame, &orvel::shell::CMainFrame::downloadCompleted, &frame, [&language] {
       std::fprintf(stderr, "orvel: all system information received %.1f ms after start\n",
                    ms_since_process_start());
+      std::fprintf(stderr, "orvel: language file read %llu times\n",
+                   static_cast<unsigned long long>(language.file_reads()));
     });
   }
   return app.exec();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ class MonitorTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(home_); }
   fs::path home_;
 };
+
+// Installed anywhere (bin/ beside share/orvel/), the program finds its
+// language file without ORVEL_DATA_DIR and whatever the current directory.
+TEST_F(MonitorTest, FindsItsLanguageFileBesideItsBinFolder) {
+  unsetenv("ORVEL_DATA_DIR");
+  const fs::path prefix = home_ / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "orvel");
+  fs::copy_file(ORVEL_MONITOR, prefix / "bin" / "orvel-monitor");
+  // A file of its own, so that the text shows which file was read.
+  std::ofstream(prefix / "share" / "orvel" / "ORVELLLS.TXT")
+      << "LLS\n#:comport_err_missing \"Installed text: no device %1\"\n";
+  ChildProcess monitor({(prefix / "bin" / "orvel-monitor").string(), "--port", "/dev/orvel-none"});
+  ASSERT_TRUE(monitor.started());
+  EXPECT_EQ(monitor.wait_exit(), 1);
+  EXPECT_NE(monitor.output().find("Installed text: no device /dev/orvel-none"), std::string::npos)
+      << monitor.output();
+  EXPECT_EQ(monitor.output().find("Cannot find ORVELLLS.TXT"), std::string::npos);
+}
 
 struct Frames : link::FrameDecoderEvents {
   std::vector<std::pair<int, std::string>> frames;
