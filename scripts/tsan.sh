@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-tsan
-tests=(serial_port_test port_settings_test packet_link_test)
+tests=(serial_port_test port_settings_test packet_link_test texts_test)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVEL_TSAN=ON -DORVEL_BENCH=OFF >/dev/null
