@@ -7,14 +7,6 @@
 namespace orvel::status {
 namespace {
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-  const int n = std::snprintf(nullptr, 0, fmt, args...);
-  std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  std::snprintf(s.data(), s.size() + 1, fmt, args...);
-  return s;
-}
-
 std::uint16_t compose(const std::uint8_t (&nibbles)[4]) {
   return static_cast<std::uint16_t>(nibbles[0] << 12 | nibbles[1] << 8 | nibbles[2] << 4 |
                                     nibbles[3]);
@@ -58,8 +50,11 @@ std::string state_name(std::uint8_t state) {
       return "STTRK_HOLD_ATDRECALL";
     case kStTrkIdleWithDisable:
       return "STTRK_IDLE_WITH_DISABLE";
-    default:
-      return format("Unknown(0x%02X)", state);
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "Unknown(0x%02X)", state);
+      return text;
+    }
   }
 }
 
