@@ -135,6 +135,19 @@ void PacketLink::on_port_settings(SerialPort& port, int baud) {
 // restart has reached the timer. Each arming therefore carries the number of
 // its frame, and an expiry acts only on that frame. A refused timer is not
 // run at once: its reject would feed the start mark back and arm it again.
+void PacketLink::on_line_lost(SerialPort& port) {
+  const int index = &port == &main_ ? kMainPort : kSubPort;
+  const std::uint64_t opening = port.openings();
+  poster_.post([this, alive = std::weak_ptr<int>(alive_), index, opening] {
+    if (!alive.lock()) return;
+    SerialPort* p = this->port(index);
+    if (!p || !p->is_open() || p->openings() != opening) return;
+    const std::string device = p->device_name();
+    close(index);
+    if (receiver_) receiver_->on_line_lost(index, device);
+  });
+}
+
 void PacketLink::on_frame_started() {
   const std::uint64_t serial = ++frame_serial_;
   frame_timer_.start(frame_timeout_ms(), [this, serial] {

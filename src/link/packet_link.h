@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "link/frame_codec.h"
@@ -32,6 +33,9 @@ class LinkReceiver {
   virtual void on_link_packet(std::vector<std::uint8_t> payload) = 0;
   // A type-15 frame: the answer to an echo request of ours.
   virtual void on_echo_reply(std::vector<std::uint8_t> payload) = 0;
+  // The line of port `port` (kMainPort, kSubPort) on `device` went away;
+  // the link has closed that port already.
+  virtual void on_line_lost(int /*port*/, const std::string& /*device*/) {}
 };
 
 // Output pacing of the main port and the frame time-out, both from its baud
@@ -91,6 +95,9 @@ class PacketLink final : public SerialPortOwner, public PacketSender, private Fr
   // bytes go through the decoder.
   void on_received(SerialPort& port, const std::uint8_t* bytes, std::size_t count) override;
   void on_port_settings(SerialPort& port, int baud) override;
+  // The port is closed on the user-interface thread and the receiver told,
+  // unless the port was closed or opened again in the meantime.
+  void on_line_lost(SerialPort& port) override;
 
   int frame_timeout_ms() const { return frame_timeout_ms_.load(std::memory_order_relaxed); }
   const platform::Timer& frame_timer() const { return frame_timer_; }

@@ -147,6 +147,7 @@ bool SerialPort::open() {
     return false;
   }
   impl_->device_name = settings.port_number;
+  ++openings_;
   impl_->device->purge();
   if (!configure_device(settings)) {
     impl_->device.reset();
@@ -185,6 +186,8 @@ bool SerialPort::open() {
   }
   return true;
 }
+
+const std::string& SerialPort::device_name() const { return impl_->device_name; }
 
 void SerialPort::close() {
   if (!impl_->writer.joinable()) return;
@@ -324,7 +327,8 @@ void SerialPort::reader_main() {
     if (wait == platform::SerialDevice::Wait::kInterrupted) break;
     if (wait == platform::SerialDevice::Wait::kHangup) {
       // The line is gone (server or pty closed) and will not come back:
-      // rest until the port is closed instead of spinning on it.
+      // say so, then rest until the port is closed instead of spinning on it.
+      owner_->on_line_lost(*this);
       std::unique_lock lock(impl_->ring_mutex);
       impl_->ring_cv.wait(lock, [&] { return !running_.load(); });
       break;

@@ -31,6 +31,11 @@ class SerialPortOwner {
   // Caller's thread, just before a configuration with `baud` is applied to
   // the device: the owner recomputes pacing and the frame time-out.
   virtual void on_port_settings(SerialPort& port, int baud) = 0;
+  // Reader thread, once per opening: the line is gone for good (the device
+  // hung up: a pseudo-terminal's other end closed, a terminal server dropped
+  // the connection, a USB adapter was pulled). The port stays open, and
+  // idle, until it is closed.
+  virtual void on_line_lost(SerialPort& /*port*/) {}
 };
 
 // Why a port could not be opened or configured, as the main window shows it:
@@ -76,6 +81,11 @@ class SerialPort {
   // is blocked waiting for bytes. Harmless on a closed port.
   void close();
   bool is_open() const { return running_.load(); }
+  // The device of the current (or last) opening, as the settings name it.
+  const std::string& device_name() const;
+  // How many times the port has been opened: tells a report about an
+  // earlier opening from one about the current.
+  std::uint64_t openings() const { return openings_.load(); }
 
   // Queues all `count` bytes or none (closed port, or not enough room).
   // Any thread.
@@ -115,6 +125,7 @@ class SerialPort {
   std::string section_;
   platform::SettingsStore& store_;
   std::atomic<bool> running_{false};
+  std::atomic<std::uint64_t> openings_{0};
   std::unique_ptr<Impl> impl_;
 };
 

@@ -234,6 +234,23 @@ void Session::on_link_packet(std::vector<std::uint8_t> payload) {
   notify([](SessionObserver& o) { o.session_changed(); });
 }
 
+void Session::on_line_lost(int port, const std::string& device) {
+  const bool main = port == link::PacketLink::kMainPort;
+  trace_.trace(link::kTraceGeneral, "Line lost: %s", device.c_str());
+  if (main) {
+    // The supervision would only find out seconds later, and then say the
+    // ZEX did not answer: the session ends now, quietly, and the message
+    // below says why.
+    console_.supervisor().set_log_state(0, "");
+    link_.close(link::PacketLink::kSubPort);
+  }
+  const texts::TextTable table(language_);
+  std::string text = table.tr(main ? "#:comport_line_lost" : "#:comport_sub_line_lost");
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, device);
+  notices_.message_box(text, table.tr("#:comport_info"), kExclamation);
+  notify([](SessionObserver& o) { o.session_changed(); });
+}
+
 void Session::on_echo_reply(std::vector<std::uint8_t> payload) {
   trace_.trace_text(link::kTraceGeneral,
                     "Echo reply: " + std::string(payload.begin(), payload.end()));

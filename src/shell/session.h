@@ -163,6 +163,11 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   // the order the frames arrived.
   void on_link_packet(std::vector<std::uint8_t> payload) override;
   void on_echo_reply(std::vector<std::uint8_t> payload) override;
+  // A line that went away: the main port's takes the session with it
+  // (logged off without waiting for the supervision, the device port
+  // closed too); one message names the device. A later log-on opens the
+  // device afresh.
+  void on_line_lost(int port, const std::string& device) override;
 
  private:
   // ConsoleView: what ZexConsole shows, passed on to the observers.

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "link/port_settings.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
+#include "support/pty_pair.h"
 
 namespace orvel::shell {
 namespace {
@@ -176,6 +180,47 @@ TEST_F(SessionTest, ClosingWaitsForTheLogOff) {
   EXPECT_EQ(closed.count, 1);
   EXPECT_FALSE(session.closing_pending());
   session.remove_observer(&closed);
+}
+
+// The far end of the line goes away while logged on: the console notices at
+// once, closes the port, is logged off, says so once naming the device, and
+// the next log-on opens the device afresh (here a new pseudo-terminal behind
+// the same name, as a restarted simulator makes).
+TEST_F(SessionTest, ALineThatGoesAwayEndsTheSessionAndTheNextLogOnOpensItAfresh) {
+  language_.set_mode(texts::kModeLanguage1);
+  auto first = std::make_unique<test::PtyPair>();
+  const fs::path name = root_ / "zex";
+  fs::create_symlink(first->slave_path(), name);
+  store_.write_string(link::kMainPortSection, link::kKeyPortNumber, name.string());
+  Session& session = make((root_ / "Database").string());
+  session.initialise();
+  notifier_.texts.clear();
+  ASSERT_TRUE(session.log_on());
+  session.on_link_packet({0x00, 0x01});
+  ASSERT_TRUE(session.is_logged_on());
+  EXPECT_FALSE(first->read_master(2, std::chrono::milliseconds(1000)).empty());
+
+  first->close_master();
+  for (int i = 0; i < 500 && session.main_open(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    poster_.drain();
+  }
+  EXPECT_FALSE(session.main_open());
+  EXPECT_FALSE(session.is_logged_on());
+  clock_.advance(20'000);  // clean-up and supervision: nothing more to say
+  poster_.drain();
+  ASSERT_EQ(notifier_.texts.size(), 1u);
+  EXPECT_NE(notifier_.texts[0].find("went away"), std::string::npos) << notifier_.texts[0];
+  EXPECT_NE(notifier_.texts[0].find(name.string()), std::string::npos) << notifier_.texts[0];
+
+  test::PtyPair second;
+  fs::remove(name);
+  fs::create_symlink(second.slave_path(), name);
+  ASSERT_TRUE(session.log_on());
+  EXPECT_TRUE(session.main_open());
+  EXPECT_FALSE(second.read_master(2, std::chrono::milliseconds(1000)).empty())
+      << "the log-on request goes out on the new line";
+  session.shut_down();
 }
 
 }  // namespace
