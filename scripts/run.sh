@@ -9,17 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 
-./scripts/install-deps.sh
-
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF
-cmake --build build --target orvel zexsim
-
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is available (DISPLAY is not set), so the console cannot open its window."
   echo "Run it under a virtual display instead:"
   echo "  xvfb-run -a -s \"-screen 0 1280x1024x24\" $0"
   exit 1
 fi
+
+./scripts/install-deps.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TESTS=OFF -DORVEL_BENCH=OFF
+cmake --build build --target orvel zexsim
 
 mkdir -p run
 cd run

@@ -67,15 +67,24 @@ PortError simple_error(const char* key, std::string device, std::string system_t
 
 std::string PortError::text(std::string_view key_text) const {
   std::string out;
+  std::vector<bool> used(args.size(), false);
   for (std::size_t i = 0; i < key_text.size(); ++i) {
     const char c = key_text[i];
     if (c == '%' && i + 1 < key_text.size() && key_text[i + 1] >= '1' && key_text[i + 1] <= '9') {
       const std::size_t n = static_cast<std::size_t>(key_text[i + 1] - '1');
-      if (n < args.size()) out += args[n];
+      if (n < args.size()) {
+        out += args[n];
+        used[n] = true;
+      }
       ++i;
     } else {
       out += c;
     }
+  }
+  // A text without the places (the key itself, when no language file is
+  // there) still names the device and the group.
+  for (std::size_t n = 0; n < args.size(); ++n) {
+    if (!used[n] && !args[n].empty()) out += " " + args[n];
   }
   if (!system_text.empty()) out += "\n(" + system_text + ")";
   return out;

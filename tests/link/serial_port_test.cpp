@@ -578,6 +578,10 @@ TEST(SerialPortErrors, APermissionFailureNamesTheGroupThatGivesAccess) {
     EXPECT_EQ(e.key, c.key);
     EXPECT_EQ(e.text("Ask to join %2 to use %1."),
               "Ask to join dialout to use /dev/ttyS0.\n(Permission denied)");
+    // Without a language file the key stands for the text: it still names
+    // what failed.
+    EXPECT_EQ(e.text(c.key), std::string(c.key) + " /dev/ttyS0 dialout\n(Permission denied)");
+    EXPECT_EQ(e.text("Only %1."), "Only /dev/ttyS0. dialout\n(Permission denied)");
   }
 }
 

@@ -40,7 +40,7 @@ void on_signal(int) { g_stop = true; }
 
 const char* const kUsage =
     "Usage: orvel-monitor [--port DEVICE] [--baud N] [--echo TEXT] [--dump]\n"
-    "                     [--logon [--db DIR]]\n"
+    "                     [--logon [--db DIR | --no-db]]\n"
     "\n"
     "Opens the console's main port and prints every trace line until it is\n"
     "interrupted (Ctrl+C or SIGTERM).\n"
