@@ -283,7 +283,7 @@ void Dispatcher::handle_spdi(std::uint16_t code, std::span<const std::uint8_t> m
   }
   r.name = text_until_zero(m, i);
   if (trace_.active()) {
-    char kind[8] = "";
+    char kind[16] = "";
     if (r.kind == 1) std::snprintf(kind, sizeof kind, "L%02d", r.number + 1);
     if (r.kind == 2) std::snprintf(kind, sizeof kind, "G%02d", r.number);
     trace_.trace(kTraceReceived, "SPDI_Rep:%d,:[%s]%s\"%s\"", r.bin, kind, r.digits.c_str(),

@@ -10,7 +10,7 @@ std::atomic<int> g_next_key{1};
 Timer::Timer(TimerService& service, int label, Expiry on_expiry)
     : service_(service), label_(label), key_(g_next_key++), on_expiry_(std::move(on_expiry)) {}
 
-Timer::~Timer() { service_.kill_if_owner(key_, this); }
+Timer::~Timer() { service_.release(key_, this); }
 
 bool Timer::start(int ms) {
   return service_.start(key_, ms, this, [this](int) {

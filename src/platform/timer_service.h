@@ -27,6 +27,9 @@ class TimerService {
   // Kills `key` only while `owner` is the one that started it last.
   virtual void kill_if_owner(int key, const void* owner) = 0;
   virtual bool is_running(int key) const = 0;
+  // The timer object of `key` is gone for good (its key is never used
+  // again): stops it, and a service may forget it.
+  virtual void release(int key, const void* owner) { kill_if_owner(key, owner); }
 };
 
 // One timer, owned by whoever uses it and stopped when it is destroyed. Its

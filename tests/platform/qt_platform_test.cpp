@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,24 @@ class QtPlatformTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(b >= 1, 2000);
     timers.kill_if_owner(4, &owner_b);
     QVERIFY(!timers.is_running(4));
+  }
+
+  // A Timer that ends inside its own expiry: stopped and forgotten, and the
+  // service goes on serving the others.
+  void a_timer_may_end_inside_its_own_expiry() {
+    QtTimerService timers;
+    int fired = 0, other = 0;
+    auto once = std::make_unique<Timer>(timers, 1, nullptr);
+    const int key = once->key();
+    once->start(5, [&] {
+      ++fired;
+      once.reset();
+    });
+    Timer keeps(timers, 2, [&] { ++other; });
+    keeps.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(other >= 3, 2000);
+    QCOMPARE(fired, 1);
+    QVERIFY(!timers.is_running(key));
   }
 };
 

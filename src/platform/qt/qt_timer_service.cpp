@@ -19,6 +19,17 @@ void QtTimerService::kill_if_owner(int id, const void* owner) {
   request(Op::kKillIfOwner, id, 0, owner, {});
 }
 
+void QtTimerService::release(int id, const void* owner) {
+  kill_if_owner(id, owner);
+  if (QThread::currentThread() != thread()) return;
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  // Later: the release may come from inside this timer's own timeout.
+  if (it->second.timer) it->second.timer->deleteLater();
+  entries_.erase(it);
+}
+
 bool QtTimerService::is_running(int id) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(id);

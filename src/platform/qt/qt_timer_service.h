@@ -24,6 +24,9 @@ class QtTimerService final : public QObject, public TimerService {
   void kill(int id) override;
   void kill_if_owner(int id, const void* owner) override;
   bool is_running(int id) const override;
+  // Forgets the key's QTimer (on the user-interface thread; elsewhere the
+  // timer is only stopped).
+  void release(int id, const void* owner) override;
 
  private:
   struct Entry {
