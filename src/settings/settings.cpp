@@ -1,7 +1,10 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "platform/utf8.h"
 
 namespace orvel::settings {
 namespace {
@@ -36,12 +39,9 @@ void FontRecord::set_face_name(std::string_view name) {
   // Count characters, not bytes, and never cut a UTF-8 sequence in two.
   std::size_t chars = 0, i = 0;
   while (i < name.size() && chars < kMaxFaceName) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    std::size_t len = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 1;
+    // A stray byte counts as one character.
+    const std::size_t len = std::max<std::size_t>(
+        1, platform::utf8_sequence_length(static_cast<unsigned char>(name[i])));
     if (i + len > name.size()) break;
     i += len;
     ++chars;

@@ -106,23 +106,11 @@ void Session::open_databases() {
 
 // ---- observers ----
 
-void Session::add_observer(SessionObserver* observer) {
-  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
-    observers_.push_back(observer);
-  }
-}
+void Session::add_observer(SessionObserver* observer) { observers_.add(observer); }
 
-void Session::remove_observer(SessionObserver* observer) { std::erase(observers_, observer); }
-
-// Calls `f` on every observer; one that is removed on the way (a window
-// that closes in reaction) is not called any more.
-template <typename F>
-void Session::notify(F&& f) {
-  const std::vector<SessionObserver*> snapshot = observers_;
-  for (SessionObserver* o : snapshot) {
-    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) f(*o);
-  }
-}
+// An observer removed while the others are told (a window that closes in
+// reaction) is not told any more.
+void Session::remove_observer(SessionObserver* observer) { observers_.remove(observer); }
 
 // ---- commands ----
 

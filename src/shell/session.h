@@ -11,6 +11,7 @@
 #include "link/packet_link.h"
 #include "link/trace.h"
 #include "platform/deferred_notifier.h"
+#include "platform/observer_list.h"
 #include "platform/poster.h"
 #include "platform/settings_store.h"
 #include "platform/timer_service.h"
@@ -185,7 +186,9 @@ class Session final : public link::LinkReceiver, private ConsoleView {
 
   void open_databases();
   template <typename F>
-  void notify(F&& f);
+  void notify(F&& f) {
+    observers_.for_each(f);
+  }
 
   platform::SettingsStore& store_;
   platform::TimerService& timers_;
@@ -208,7 +211,7 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   std::unique_ptr<status::TrunkDatabase> trunk_db_;
   std::string database_folder_;
 
-  std::vector<SessionObserver*> observers_;
+  platform::ObserverList<SessionObserver> observers_;
   bool closing_pending_ = false;
   bool shut_down_ = false;
 };

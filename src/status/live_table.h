@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/observer_list.h"
 #include "platform/wall_clock.h"
 #include "status/record_list.h"
 #include "status/table_events.h"
@@ -25,11 +26,8 @@ class LiveTable {
 
   // Observers are told in the order they were added; one added twice is
   // told once. An observer may remove itself (or another) while told.
-  void add_observer(TableObserver* observer) {
-    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-      observers_.push_back(observer);
-  }
-  void remove_observer(TableObserver* observer) { std::erase(observers_, observer); }
+  void add_observer(TableObserver* observer) { observers_.add(observer); }
+  void remove_observer(TableObserver* observer) { observers_.remove(observer); }
 
   // A console that keeps no database at all (the monitor's --no-db): the
   // changes stay in the live table and nothing is reported.
@@ -59,11 +57,7 @@ class LiveTable {
   }
 
   void notify(TableChange change) {
-    const std::vector<TableObserver*> snapshot = observers_;
-    for (TableObserver* o : snapshot) {
-      if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
-        o->table_changed(change);
-    }
+    observers_.for_each([&](TableObserver& o) { o.table_changed(change); });
   }
   void notify(int index, TableChange::What what) { notify(TableChange{table_, what, index}); }
 
@@ -95,7 +89,7 @@ class LiveTable {
  private:
   TableChange::Table table_;
   const platform::WallClock& clock_;
-  std::vector<TableObserver*> observers_;
+  platform::ObserverList<TableObserver> observers_;
   bool without_database_ = false;
   bool missing_database_reported_ = false;
 };

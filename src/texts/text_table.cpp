@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/utf8.h"
+
 #ifndef ORVEL_DATA_DIR
 #define ORVEL_DATA_DIR "/usr/local/share/orvel"
 #endif
@@ -38,12 +40,7 @@ bool read_whole(const std::string& path, std::string& out) {
 
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80           ? 1
-                      : (c >> 5) == 0x6  ? 2
-                      : (c >> 4) == 0xE  ? 3
-                      : (c >> 3) == 0x1E ? 4
-                                         : 0;
+    const std::size_t len = platform::utf8_sequence_length(static_cast<unsigned char>(s[i]));
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

@@ -209,6 +209,9 @@ void CMainFrame::apply_language(int mode) {
   if (mode < texts::kModeSymbol || mode > texts::kModeLanguage2) return;
   language_.set_mode(mode);
   texts::store_language_mode(store_, mode);
+  // Choosing a language reads the file again, even one replaced within the
+  // same second.
+  language_.reload();
   retranslate();
 }
 

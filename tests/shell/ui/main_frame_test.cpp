@@ -376,7 +376,9 @@ class MainFrameTest : public QObject {
     Console c;
     c.language.set_mode(mode == 1 ? 2 : 1);  // start from another language
     c.frame->retranslate();
+    const auto reads = c.language.file_reads();
     c.frame->apply_language(mode);
+    QCOMPARE(c.language.file_reads(), reads + 1);  // a chosen language reads the file afresh
     QCOMPARE(c.frame->menuBar()->actions().first()->text(), fileMenu);
     QCOMPARE(c.frame->action(Command::kExit)->text(), exitItem);
     QCOMPARE(c.frame->windowTitle(), title);
