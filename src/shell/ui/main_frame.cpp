@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
@@ -194,6 +195,11 @@ void CMainFrame::retranslate() {
   update_title();
   texts::translate_menu(table, menuBar());
   toolbar_->setWindowTitle(texts::qtr(table, "#:toolbar_title"));
+  // The button that shows the buttons a narrow window hides has no text of
+  // its own: a screen reader would read nothing.
+  if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+    more->setAccessibleName(texts::qtr(table, "#:toolbar_more_btn"));
+  }
   lcd_dock_->setWindowTitle(texts::qtr(table, "#:lcd_screen_title"));
   const char* line_keys[] = {"#:lcd_line1", "#:lcd_line2", "#:lcd_line3"};
   for (std::size_t i = 0; i < lcd_lines_.size(); ++i) {
