@@ -9,9 +9,9 @@ build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORVEL_TESTS=OFF -DORVEL_BENCH=ON -DORVEL_FUZZ=OFF >/dev/null
 
-# Every program linked in bench/ is a benchmark.
+# Every program in bench/ whose name ends in _bench is a benchmark.
 mapfile -t benches < <(ninja -C "$build" -t targets all |
-  sed -n 's/^bench\/\([A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort -u)
+  sed -n 's/^bench\/\([A-Za-z0-9_]*_bench\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort -u)
 if [ ${#benches[@]} -eq 0 ]; then
   echo "benchmarks: none defined"
   exit 0

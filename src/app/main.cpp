@@ -33,6 +33,8 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/test_sheet.h"
+#include "status/ui/queue_window.h"
+#include "status/ui/status_window.h"
 #include "texts/text_table.h"
 
 namespace {
@@ -145,6 +147,10 @@ int main(int argc, char** argv) {
                      &orvel::shell::CTestSheet::retranslate);
     return sheet;
   });
+  // The windows of the live status: a lamp per station and CO line, and the
+  // calls waiting for the attendant.
+  orvel::status::StatusWindows status_windows(frame);
+  orvel::status::QueueWindowController queue_window(frame, session.call_queue());
   session.initialise();
   frame.show_with_saved_placement();
 

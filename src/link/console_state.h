@@ -18,6 +18,9 @@ class ConsoleState {
   virtual bool is_logged_on() const = 0;
   // The own station's state byte as last reported by the ZEX.
   virtual std::uint8_t own_station_state() const = 0;
+  // The station index of the attendant's own station; -1 before the ZEX
+  // has told it.
+  virtual int own_station() const { return -1; }
 };
 
 }  // namespace orvel::link

@@ -150,6 +150,11 @@ CommandState command_state(Command c, const FrameState& s) {
     case C::kDbExport:
       r.enabled = r.enabled && !s.logged_on;
       break;
+    case C::kViewStation:
+    case C::kViewTrunk:
+    case C::kViewQueue:
+      r.enabled = r.enabled && s.download_finished;
+      break;
     case C::kViewToolbar:
       r.checked = s.toolbar_visible;
       break;

@@ -129,6 +129,9 @@ struct FrameState {
   bool statusbar_visible = true;
   bool lcd_visible = true;
   std::uint32_t open_windows = 0;  // bit (1 << slot) per open window
+  // The system information of the last log-on is all in: the windows of
+  // the live status may open.
+  bool download_finished = false;
   // Commands whose window or feature exists in this build: bit per command.
   // The commands that the main window carries out itself are always
   // available.

@@ -37,10 +37,15 @@ Session::Session(SessionServices services, SessionOptions options)
                                     translator(services.language), &diagnostics_},
               stations_),
       attendant_(builder_, trace_),
+      queue_(status::CallQueueServices{builder_, trace_, services.timers, stations_, trunks_}),
+      call_operations_(status::CallOperationServices{builder_, stations_, console_}),
+      blink_clocks_(services.timers),
       console_(services.timers, builder_, trace_, services.language, notices_, stations_, trunks_,
                attendant_, *this),
       dispatcher_(console_, trace_) {
   stations_.set_trunk_table(&trunks_);
+  stations_.set_call_operations(&call_operations_);
+  trunks_.set_queue_notices(&queue_);
   console_.attach(dispatcher_);
   link_.set_receiver(this);
   if (!options_.keep_databases) {
@@ -267,6 +272,7 @@ void Session::clear_status_display() {
 }
 
 void Session::close_data_windows() {
+  queue_.clear();
   notify([](SessionObserver& o) { o.data_windows_closing(); });
   notify([](SessionObserver& o) { o.session_changed(); });
 }
@@ -284,6 +290,7 @@ void Session::own_station_changed() {
 }
 
 void Session::ring(const link::RingEvent& event) {
+  queue_.ring(event);
   notify([&](SessionObserver& o) { o.ring(event); });
 }
 

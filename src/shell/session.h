@@ -19,6 +19,9 @@
 #include "platform/wall_clock.h"
 #include "programming/attendant_query.h"
 #include "shell/zex_console.h"
+#include "status/call_operations.h"
+#include "status/call_queue.h"
+#include "status/lamp.h"
 #include "status/station_database.h"
 #include "status/station_table.h"
 #include "status/trunk_database.h"
@@ -151,6 +154,13 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::StationDatabase* station_database() { return station_db_.get(); }
   status::TrunkDatabase* trunk_database() { return trunk_db_.get(); }
   programming::AttendantFeatureQuery& attendant() { return attendant_; }
+  // The calls waiting for the attendant, kept from log-on to log-off.
+  status::CallQueue& call_queue() { return queue_; }
+  // The attendant's call operations on stations (the status window's
+  // clicks); the station table runs its operations through them.
+  status::CallOperations& call_operations() { return call_operations_; }
+  // The shared clocks of every blinking lamp.
+  status::BlinkClocks& blink_clocks() { return blink_clocks_; }
   status::DiagnosticOptions& diagnostics() { return diagnostics_; }
   texts::Language& language() { return language_; }
   platform::SettingsStore& store() { return store_; }
@@ -205,6 +215,9 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::StationTable stations_;
   status::TrunkTable trunks_;
   programming::AttendantFeatureQuery attendant_;
+  status::CallQueue queue_;
+  status::CallOperations call_operations_;
+  status::BlinkClocks blink_clocks_;
   ZexConsole console_;
   link::Dispatcher dispatcher_;
   std::unique_ptr<status::StationDatabase> station_db_;

@@ -85,7 +85,7 @@ class ZexConsole final : public link::LogOnEvents,
   LogonSupervisor& supervisor() { return supervisor_; }
   DownloadController& download() { return download_; }
   Phase phase() const { return phase_; }
-  int own_station() const { return own_station_; }
+  int own_station() const override { return own_station_; }
   std::uint8_t own_state() const { return own_state_; }
   const std::string& short_version() const { return short_version_; }
   const std::string& long_version() const { return long_version_; }

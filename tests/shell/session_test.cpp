@@ -182,6 +182,33 @@ TEST_F(SessionTest, ClosingWaitsForTheLogOff) {
   session.remove_observer(&closed);
 }
 
+// The calls waiting for the attendant are the session's from log-on to
+// log-off: rings and lines on hold enter the queue whether or not a window
+// shows it, and the log-off empties it.
+TEST_F(SessionTest, TheCallQueueFollowsRingsAndHoldUntilTheLogOff) {
+  Session& session = make((root_ / "Database").string());
+  session.initialise();
+  session.on_link_packet({0x00, 0x01});
+  session.trunks().resize(8);
+  session.stations().resize(8);
+  // CO line 3 rings (kind 1, caller "1230"), then station 5, then line 6
+  // goes on hold, all in one packet.
+  session.on_link_packet({0x08, 0x03, 0x04, 0x02, 0x01, 0x12, 0x3A,  // MYI_CoRingStart
+                          0x08, 0x01, 0x05,                          // MYI_IcmRingStart
+                          0x84, 0x02, 0x05, 0x11});                  // line 6 on hold
+  const auto& entries = session.call_queue().entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].key, "CO 03");
+  EXPECT_EQ(entries[0].description, "1230");
+  EXPECT_EQ(entries[1].type, status::kQltnExtRing);
+  EXPECT_EQ(entries[2].key, "CO 06");
+  EXPECT_EQ(entries[2].type, status::kQltnTrkHold);
+
+  session.on_link_packet({0x00, 0x03});  // LOG_OFF_ACK
+  clock_.advance(ZexConsole::kCleanupMs);
+  EXPECT_TRUE(session.call_queue().entries().empty());
+}
+
 // The far end of the line goes away while logged on: the console notices at
 // once, closes the port, is logged off, says so once naming the device, and
 // the next log-on opens the device afresh (here a new pseudo-terminal behind

@@ -246,6 +246,7 @@ FrameState CMainFrame::frame_state() const {
   s.main_open = session_.main_open();
   s.sub_open = session_.sub_open();
   s.can_program = session_.can_program();
+  s.download_finished = download_finished_;
   s.toolbar_visible = !toolbar_->isHidden();
   s.statusbar_visible = !statusBar()->isHidden();
   s.lcd_visible = !lcd_dock_->isHidden();
@@ -530,13 +531,26 @@ void CMainFrame::status_display_cleared() {
 }
 
 void CMainFrame::data_windows_closing() {
-  for (auto& w : windows_) {
-    if (w) w->close();
-  }
+  close_data_windows();
   for (QLineEdit* line : lcd_lines_) line->clear();
 }
 
-void CMainFrame::download_completed() { emit downloadCompleted(); }
+void CMainFrame::close_data_windows() {
+  emit dataWindowsClosing(download_finished_);
+  download_finished_ = false;
+  closing_data_windows_ = true;
+  for (auto& w : windows_) {
+    if (w) w->close();
+  }
+  closing_data_windows_ = false;
+  update_commands();
+}
+
+void CMainFrame::download_completed() {
+  download_finished_ = true;
+  update_commands();
+  emit downloadCompleted();
+}
 
 void CMainFrame::own_station_changed() { post_title_update(); }
 
@@ -572,6 +586,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::teardown() {
   if (torn_down_) return;
   torn_down_ = true;
+  // The data windows remember whether they were open only when the
+  // download had finished; otherwise what was saved at the last log-off
+  // stands.
+  if (download_finished_) close_data_windows();
   session_.shut_down();
   if (help_) help_->close();
   if (test_sheet_) test_sheet_->close();

@@ -75,6 +75,11 @@ class CMainFrame final : public QMainWindow, public SessionObserver {
   // The open-window table: the child window of a slot (nullptr: closed).
   void set_window(WindowSlot slot, QMdiSubWindow* window);
   QMdiSubWindow* window(WindowSlot slot) const;
+  // True while the frame closes the data windows itself: they close without
+  // asking.
+  bool closing_data_windows() const { return closing_data_windows_; }
+  // True from the completed download until the data windows close.
+  bool download_finished() const { return download_finished_; }
   // Modeless or modal dialogs that a log-off must end first.
   void register_dialog(QDialog* dialog);
   // Opens the developer test sheet (set by the program).
@@ -109,6 +114,7 @@ class CMainFrame final : public QMainWindow, public SessionObserver {
   void status_display_cleared() override;
   void data_windows_closing() override;
   void download_completed() override;
+  void close_data_windows();
   void own_station_changed() override;
   void echo_reply(const std::vector<std::uint8_t>& payload) override;
   bool end_open_dialogs() override;
@@ -117,6 +123,10 @@ class CMainFrame final : public QMainWindow, public SessionObserver {
  signals:
   // The download after log-on completed: the data windows reopen.
   void downloadCompleted();
+  // The data windows are about to close (a log-off, an aborted download, the
+  // program's end): each remembers whether it was open. `download_finished`
+  // is false while the download had not completed.
+  void dataWindowsClosing(bool download_finished);
   // An echo reply arrived (for the developer test sheet).
   void echoReplyReceived(const QByteArray& payload);
   // The language changed: open windows translate themselves again.
@@ -159,6 +169,8 @@ class CMainFrame final : public QMainWindow, public SessionObserver {
   QPointer<QWidget> test_sheet_;
   std::function<QWidget*(CMainFrame&)> test_sheet_factory_;
   bool finishing_ = false;
+  bool closing_data_windows_ = false;
+  bool download_finished_ = false;
   bool torn_down_ = false;
   // Tasks posted to the user-interface thread do nothing once the window
   // is gone.

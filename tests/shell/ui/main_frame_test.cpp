@@ -166,7 +166,10 @@ class MainFrameTest : public QObject {
     c.frame->run_command(Command::kViewLcdScreen);
     QVERIFY(c.checked(Command::kViewLcdScreen));
 
+    // The live status windows open once the download has finished.
     c.frame->set_command_handler(Command::kViewStation, [] {});
+    QVERIFY(!c.enabled(Command::kViewStation));
+    c.frame->download_completed();
     QVERIFY(c.enabled(Command::kViewStation));
     QVERIFY(!c.checked(Command::kViewStation));
     auto* window = c.frame->mdi_area()->addSubWindow(new QWidget);
