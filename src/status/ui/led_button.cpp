@@ -1,5 +1,6 @@
 #include "status/ui/led_button.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -172,7 +173,15 @@ void paint_led_face(QPainter& p, const QRect& r, const LedFace& face, const QStr
     p.setFont(font);
     p.setPen(face.enabled ? kBlack : kGrey);
     p.setClipRect(text_rect.intersected(r), Qt::IntersectClip);
-    p.drawText(text_rect, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    // A caption too long for the face keeps its beginning, which names the
+    // line, and ends in an ellipsis rather than losing both ends.
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(caption) > text_rect.width()) {
+      p.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                 metrics.elidedText(caption, Qt::ElideRight, text_rect.width()));
+    } else {
+      p.drawText(text_rect, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
     p.restore();
   }
 

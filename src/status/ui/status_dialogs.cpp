@@ -72,10 +72,10 @@ ButtonSizeDialog::ButtonSizeDialog(const texts::TextTable& table, int width, int
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* form = new QFormLayout;
   width_ = new QSpinBox;
-  width_->setRange(20, 400);
+  width_->setRange(40, 200);
   width_->setValue(width);
   height_ = new QSpinBox;
-  height_->setRange(10, 200);
+  height_->setRange(10, 50);
   height_->setValue(height);
   form->addRow(label_for(table, "#:width_btn", width_), width_);
   form->addRow(label_for(table, "#:height_btn", height_), height_);

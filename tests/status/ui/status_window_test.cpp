@@ -156,7 +156,7 @@ class StatusWindowTest : public QObject {
     c.session->trunks().report_state(1, status::kStTrkHoldAtdRecall);
     QCOMPARE(co->button(1)->lamp().pattern(), 5);
     QCOMPARE(co->button(1)->state_words(), QStringLiteral("recalling"));
-    QCOMPARE(co->button(0)->caption(), QStringLiteral("CO line 01"));
+    QCOMPARE(co->button(0)->caption(), QStringLiteral("CO 01"));
   }
 
   void clicksSendTheOperations() {
