@@ -5,11 +5,18 @@
 #include "status/ui/status_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "platform/fake/fake_clock.h"
@@ -18,6 +25,7 @@
 #include "platform/fake/recording_notifier.h"
 #include "shell/session.h"
 #include "shell/ui/main_frame.h"
+#include "status/ui/status_dialogs.h"
 
 using namespace orvel;
 using status::CDLOFrame;
@@ -85,6 +93,13 @@ struct Console {
   }
   CDLOView* open(StatusKind kind) { return windows->open(kind)->view(); }
 };
+
+// A mouse move as the window system delivers it to a tracking widget.
+void move_to(QWidget* widget, const QPoint& pos) {
+  QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
 
 void click(CDLOView* view, int index) {
   QTest::mouseClick(view->grid(), Qt::LeftButton, {}, view->button(index)->rect().center());
@@ -251,6 +266,57 @@ class StatusWindowTest : public QObject {
     find_action(co_menu, QStringLiteral("co_drop_MENU"))->trigger();
     QVERIFY(sent_contains(c.sent_lines(), "SCTL_RestartTrk"));
     delete co_menu;
+  }
+
+  void aStationNumberChangeIsSentAndAskedBack() {
+    Console c;
+    CDLOView* view = c.open(StatusKind::kStation);
+    // The dialog is modal: fill it in once it is up.
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<status::StationNumberDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      dialog->number_field()->setText(QStringLiteral("204"));
+      dialog->accept();
+    });
+    view->change_station_number(4);
+    auto sent = c.sent_lines();
+    QCOMPARE(int(sent.size()), 2);
+    QVERIFY(sent[0].find("ADM_StaNo:4, 2a4.") != std::string::npos);
+    QVERIFY(sent[1].find("EXTI_Number") != std::string::npos);
+
+    // Cleared: the number's value is all ones.
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<status::StationNumberDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      dialog->number_field()->setText(QStringLiteral("55"));
+      dialog->clear_box()->setChecked(true);
+      QCOMPARE(dialog->number_field()->text(), QStringLiteral("...."));
+      dialog->accept();
+    });
+    view->change_station_number(4);
+    sent = c.sent_lines();
+    QVERIFY(!sent.empty());
+    QVERIFY(sent[0].find("ADM_StaNo:4,ffff.") != std::string::npos);
+  }
+
+  void restingOnAButtonAsksForItsDetails() {
+    Console c;
+    CDLOView* view = c.open(StatusKind::kStation);
+    c.sent_lines();
+    QSignalSpy wanted(view->grid(), &status::CDLOGrid::detailsWanted);
+    const QPoint over = view->button(2)->rect().center();
+    QCursor::setPos(view->grid()->mapToGlobal(over));
+    move_to(view->grid(), over);
+    QTRY_COMPARE_WITH_TIMEOUT(wanted.count(), 1, 3000);
+    QCOMPARE(wanted.at(0).at(0).toInt(), 2);
+    QVERIFY(sent_contains(c.sent_lines(), "EXTI_"));
+
+    // Leaving the button before the time is up asks for nothing.
+    move_to(view->grid(), view->button(3)->rect().center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view->grid(), &leave);
+    QTest::qWait(2 * status::CDLOGrid::kHoverMs);
+    QCOMPARE(wanted.count(), 1);
   }
 
   void captionModeIsStoredAndApplied() {
