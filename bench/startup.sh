@@ -45,3 +45,12 @@ grep "^orvel:" orvel.log || { echo "the console did not complete its download" >
 rss=$(awk '/^VmRSS/ {print $2}' /proc/$app/status)
 printf 'orvel: resident memory logged on to 256 stations and 200 CO lines: %.1f MB\n' \
   "$(echo "$rss / 1024" | bc -l)"
+
+# The floor: a bare Qt window on the same display, median of five starts.
+bare="$build/bench/bare_window"
+if [ -x "$bare" ]; then
+  for _ in 1 2 3 4 5; do "$bare" 2>/dev/null | sed -n 's/.* shown \([0-9.]*\) ms.*/\1/p'; done |
+    sort -n | sed -n 3p | xargs printf 'bare Qt window: shown %s ms after start (median of 5)\n'
+else
+  echo "bare Qt window: not built (cmake --build $build --target bare_window)"
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Orvel with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole test suite (CTest), then each fuzz target for a short, bounded time.
+# the whole test suite (CTest), a one-minute soak run against the simulator,
+# then each fuzz target for a short, bounded time.
 # Installs the Debian packages it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,10 @@ if [ -z "$summary" ] || [ "$failed" != 0 ]; then
 fi
 
 skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$build/ctest.log" || true)
+
+# The soak run's short version: heavy traffic at 256000 baud, no frame lost,
+# no log-off, memory flat (scripts/soak.sh SECONDS runs it longer).
+./scripts/soak.sh "${ORVEL_SOAK_SECONDS:-60}" "$build"
 
 ./scripts/fuzz.sh "${ORVEL_FUZZ_SECONDS:-20}"
 echo "tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"

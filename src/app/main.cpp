@@ -1,9 +1,10 @@
 // The Orvel attendant console: builds the objects and wires them.
 //
-// Start-up order: one instance per user (a second start raises the first
-// window and ends), the settings, the language mode, the main window with
-// its ports closed, the "Database" folder with the databases, and the main
-// window at its saved place. Nothing connects by itself.
+// Start-up order: the program's icon, one instance per user and display (a
+// second start raises the first window and ends), the settings, the
+// language mode, the main window with its ports closed, the "Database"
+// folder with the databases, and the main window at its saved place.
+// Nothing connects by itself.
 //
 // ORVEL_SETTINGS_FILE names another settings file (demonstrations, tests).
 // ORVEL_AUTO_LOGON=1 is for the start-up benchmark only: the console logs on
@@ -30,6 +31,7 @@
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
 #include "shell/session.h"
+#include "shell/ui/app_icons.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/test_sheet.h"
@@ -88,9 +90,21 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(orvel::platform::QtSettingsStore::kApplication);
   QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
 
+  QApplication::setWindowIcon(orvel::shell::application_icon());
+
   orvel::shell::SingleInstance instance;
   if (!instance.acquire()) {
-    std::fprintf(stderr, "orvel: the console is running already; its window was raised.\n");
+    // Say where: the first console may be on a screen this user cannot see.
+    const QString where = instance.scope().isEmpty()
+                              ? QStringLiteral("without a display")
+                              : QStringLiteral("on display %1").arg(instance.scope());
+    const QString pid = instance.owner_pid() > 0
+                            ? QStringLiteral(" (process %1)").arg(instance.owner_pid())
+                            : QString();
+    std::fprintf(stderr,
+                 "orvel: the console is running already %s%s; its window was raised.\n"
+                 "One console runs per user and display.\n",
+                 qPrintable(where), qPrintable(pid));
     return 0;
   }
 

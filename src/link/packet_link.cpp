@@ -63,7 +63,16 @@ void PacketLink::initialise() {
 
 bool PacketLink::open(int index) {
   SerialPort* p = port(index);
-  return p && p->open();
+  if (!p) return false;
+  if (index == kMainPort && !p->is_open()) {
+    // A new line starts between frames. The part of a frame gathered before
+    // the last line went away (lost or closed halfway through a frame)
+    // would otherwise swallow the first frame of the new one: the answer to
+    // the log-on that opened it.
+    std::lock_guard lock(decoder_mutex_);
+    decoder_.reset();
+  }
+  return p->open();
 }
 
 void PacketLink::close(int index) {
@@ -165,6 +174,7 @@ void PacketLink::frame_timed_out() {
 }
 
 void PacketLink::on_frame(const DecodedFrame& frame) {
+  frames_seen_.fetch_add(1, std::memory_order_relaxed);
   if (frame.type != frame::kTypePacket && frame.type != frame::kTypeEchoRequest &&
       frame.type != frame::kTypeEchoReply) {
     return;  // a well-formed frame of a type the console does not use
@@ -189,6 +199,7 @@ void PacketLink::on_frame(const DecodedFrame& frame) {
 }
 
 void PacketLink::on_rejected(const std::uint8_t* bytes, std::size_t count) {
+  rejected_runs_.fetch_add(1, std::memory_order_relaxed);
   // Not the console's: the device on the sub port gets it (lost when that
   // port is closed).
   sub_.enqueue(bytes, count);

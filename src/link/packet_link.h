@@ -83,6 +83,15 @@ class PacketLink final : public SerialPortOwner, public PacketSender, private Fr
   SerialPort& main_port() { return main_; }
   SerialPort& sub_port() { return sub_; }
 
+  // What the main port's decoder has seen since the program started: whole
+  // frames (of any type) and runs of bytes it rejected (a bad check, a cut
+  // frame, noise). Any thread; for the soak run and the technician.
+  struct LineCounts {
+    std::uint64_t frames = 0;
+    std::uint64_t rejected = 0;
+  };
+  LineCounts line_counts() const { return {frames_seen_.load(), rejected_runs_.load()}; }
+
   // Frames the bytes and queues the frame on the main port in one piece.
   // False when the frame cannot be built (type above 0x7FFF, more than 63
   // bytes), the main port is closed or its ring is full. Any thread.
@@ -121,6 +130,8 @@ class PacketLink final : public SerialPortOwner, public PacketSender, private Fr
   platform::UserNotifier& notifier_;
   LinkReceiver* receiver_ = nullptr;  // user-interface thread only
   std::atomic<int> frame_timeout_ms_{1000};
+  std::atomic<std::uint64_t> frames_seen_{0};
+  std::atomic<std::uint64_t> rejected_runs_{0};
 
   // Re-entrant: the time-out handler checks its frame and then expires it
   // under the same lock.

@@ -42,8 +42,8 @@ constexpr CommandInfo kCommands[] = {
     {C::kAtdEraseSmdr, M::kProgramming, "#:atd_erase_SMDR_MENU(&S)", false, false, kNoSlot},
     // The texts of the two format items are the display's own words until
     // the keyset has seen which formats the ZEX uses.
-    {C::kDateFormat, M::kDateTimeFormat, "DATE FORMAT", false, false, kNoSlot},
-    {C::kTimeFormat, M::kDateTimeFormat, "TIME FORMAT", false, false, kNoSlot},
+    {C::kDateFormat, M::kDateTimeFormat, "#:date_format_MENU(&D)", false, false, kNoSlot},
+    {C::kTimeFormat, M::kDateTimeFormat, "#:time_format_MENU(&T)", false, false, kNoSlot},
 
     {C::kLanguage, M::kOptions, "#:language_MENU(&L)", false, false, kNoSlot},
     {C::kMailServer, M::kOptions, "#:Server_Name_Menu(&S)", false, false, kNoSlot},

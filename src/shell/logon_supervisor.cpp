@@ -96,7 +96,12 @@ void LogonSupervisor::on_timer(int id) {
       set_log_state(0, "#:log_off_no_response");
       break;
     case kKeepAliveTimer:
-      if (logged_on_) builder_.keep_alive();
+      if (logged_on_) {
+        // The message itself writes no line; the trace still shows that
+        // the console kept the line alive.
+        trace_.trace_text(link::kTraceSent, "Keep alive");
+        builder_.keep_alive();
+      }
       break;
     case kZexIdleTimer:
       trace_.trace_text(link::kTraceTimer, "IDT_G1_ZEXIDLE");

@@ -176,8 +176,8 @@ bool Session::log_on() {
 
 void Session::log_off() {
   if (!is_logged_on()) return;
-  if (texts::message_box(notifier_, language_, "#:Exit_to_logoff", "#:log_info", kYesNoQuestion) !=
-      platform::Answer::kYes) {
+  if (texts::message_box(notifier_, language_, "#:Exit_to_logoff", "#:log_off_title",
+                         kYesNoQuestion) != platform::Answer::kYes) {
     return;
   }
   builder_.log_off_req();

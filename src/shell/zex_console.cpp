@@ -124,6 +124,15 @@ void ZexConsole::own_station_state(std::uint8_t state, std::uint8_t value) {
 }
 
 void ZexConsole::logged_on() {
+  if (is_running(kCleanupTimer)) {
+    // Logged on again before the clean-up of the last log-off ran (a log-on
+    // right after the line came back): it runs now, or it would end the
+    // download of this log-on 300 ms into it and leave the console logged
+    // on without its system information.
+    kill(kCleanupTimer);
+    view_.end_open_dialogs();
+    clean_up_log_off();
+  }
   trace_.trace_general("Log On");
   view_.open_progress();
   phase_ = Phase::kDownloading;
@@ -143,6 +152,10 @@ void ZexConsole::on_timer(int id) {
     start(kCleanupTimer, kCleanupMs);
     return;
   }
+  clean_up_log_off();
+}
+
+void ZexConsole::clean_up_log_off() {
   trace_.trace_general("Log Off");
   phase_ = Phase::kLoggedOff;
   view_.clear_status_display();
@@ -150,7 +163,7 @@ void ZexConsole::on_timer(int id) {
   if (!logoff_text_.empty()) {
     const std::string key = std::move(logoff_text_);
     logoff_text_.clear();
-    texts::message_box(notices_, language_, key, "#:log_info", kExclamation);
+    texts::message_box(notices_, language_, key, "#:log_off_title", kExclamation);
   }
 }
 

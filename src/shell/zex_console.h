@@ -151,6 +151,9 @@ class ZexConsole final : public link::LogOnEvents,
   void trunk_progress(int percent) override { download_.trunk_progress(percent); }
   // TimerClient: the log-off clean-up.
   void on_timer(int id) override;
+  // The log-off clean-up itself: phase, status display, the download and
+  // the data windows, the reason's message.
+  void clean_up_log_off();
   // False when the program was waiting to close and now closes.
   bool abort_download();
 

@@ -164,7 +164,7 @@ class UiExtrasTest : public QObject {
   void trace_window_opens_at_its_default_rect_then_where_it_was_closed() {
     const int client_height = area_->viewport()->height();
     CTraceFrame* frame = windows_->open(area_.get());
-    QCOMPARE(frame->geometry(), QRect(20, client_height - 160, 200, 100));
+    QCOMPARE(frame->geometry(), QRect(20, client_height - 260, 560, 240));
 
     frame->setGeometry(QRect(50, 60, 300, 150));
     frame->close();
@@ -179,9 +179,15 @@ class UiExtrasTest : public QObject {
   void default_rect_rule_data() {
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("ordinary client") << QSize(800, 600) << QRect(20, 440, 200, 100);
-    QTest::newRow("exactly 160 high") << QSize(800, 160) << QRect(20, 0, 200, 100);
-    QTest::newRow("lower than 160: kept at the top") << QSize(800, 90) << QRect(20, 0, 200, 100);
+    // A usable size where the client has room; smaller, never below
+    // 200 x 100, where it has not.
+    QTest::newRow("ordinary client") << QSize(800, 600) << QRect(20, 340, 560, 240);
+    QTest::newRow("exactly room for it") << QSize(600, 280) << QRect(20, 20, 560, 240);
+    QTest::newRow("low client: lower window") << QSize(800, 160) << QRect(20, 20, 560, 120);
+    QTest::newRow("narrow client: narrower window") << QSize(400, 600) << QRect(20, 340, 360, 240);
+    QTest::newRow("lower than the minimum: kept at the top")
+        << QSize(800, 90) << QRect(20, 0, 560, 100);
+    QTest::newRow("tiny client: the minimum") << QSize(100, 50) << QRect(20, 0, 200, 100);
   }
   void default_rect_rule() {
     QFETCH(QSize, client);

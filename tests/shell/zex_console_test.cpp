@@ -216,7 +216,7 @@ TEST_F(ZexConsoleTest, LogOffCleansUpAfter300MsAndShowsWhy) {
   poster_.drain();
   ASSERT_EQ(notifier_.boxes.size(), 1u);
   EXPECT_EQ(notifier_.boxes[0].text, "#:log_off_by_zex");
-  EXPECT_EQ(notifier_.boxes[0].caption, "#:log_info");
+  EXPECT_EQ(notifier_.boxes[0].caption, "#:log_off_title");
   EXPECT_EQ(view_.events, (std::vector<std::string>{"open progress", "close progress",
                                                     "clear status", "close windows"}));
   // Before the next log-on nothing but log-on messages is read.

@@ -38,6 +38,8 @@ TEST(CommandParse, ValidLines) {
        }},
       {"silence off", Verb::kSilence, [](const Command& c) { EXPECT_FALSE(c.on); }},
       {"noise 20", Verb::kNoise, [](const Command& c) { EXPECT_EQ(c.value, 20); }},
+      {"noise rate 1.5", Verb::kNoiseRate, [](const Command& c) { EXPECT_EQ(c.rate, 1.5); }},
+      {"noise rate off", Verb::kNoiseRate, [](const Command& c) { EXPECT_EQ(c.rate, 0); }},
       {"corrupt", Verb::kCorrupt, [](const Command& c) { EXPECT_EQ(c.value, 1); }},
       {"drop off", Verb::kDrop, [](const Command& c) { EXPECT_EQ(c.value, 0); }},
       {"call sta 4 sta 9", Verb::kCallSta, [](const Command& c) { EXPECT_EQ(c.other, 9); }},
@@ -107,6 +109,9 @@ TEST(CommandParse, BadLinesSayWhatWasExpected) {
       {"silence soon", "duration"},
       {"noise", "missing"},
       {"noise 1 2", "too many"},
+      {"noise rate 0", "percentage"},
+      {"noise rate 101", "percentage"},
+      {"noise rate 1x", "percentage"},
       {"dnd sta 4 maybe", "on or off"},
       {"raw 0g", "hex"},
       {"bin 205 12 X line 0", "1 to 255"},
@@ -163,6 +168,11 @@ TEST(OptionsParse, LinesSettingsAndPacing) {
   ASSERT_TRUE(o);
   EXPECT_EQ(o->run.pace_baud, 0);
   EXPECT_EQ(o->run.frame_timeout, 1000);
+  // A fast line still waits for a whole frame the console paces at three
+  // bytes every 2 ms (about 50 ms for the longest).
+  o = parse_options({"--baud", "256000"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->run.frame_timeout, 100);
 }
 
 TEST(OptionsParse, BadOptions) {

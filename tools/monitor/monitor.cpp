@@ -4,12 +4,18 @@
 // interrupted. With --logon it logs on as the attendant, downloads the
 // system's configuration into the station and CO line databases, follows the
 // live reports and answers the supervision, and logs off before it exits.
+// With --commands it also takes the operator's log commands on standard
+// input, so that a session that ended can be started again in the same run.
 // Site technicians use it to check a cable; tests use it to watch the real
 // console code on a real line.
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,7 +46,7 @@ void on_signal(int) { g_stop = true; }
 
 const char* const kUsage =
     "Usage: orvel-monitor [--port DEVICE] [--baud N] [--echo TEXT] [--dump]\n"
-    "                     [--logon [--db DIR | --no-db]]\n"
+    "                     [--logon [--db DIR | --no-db] [--commands]]\n"
     "\n"
     "Opens the console's main port and prints every trace line until it is\n"
     "interrupted (Ctrl+C or SIGTERM).\n"
@@ -58,6 +64,10 @@ const char* const kUsage =
     "  --db DIR       the folder of the databases ExtDB.mdb and TrkDB.mdb\n"
     "                 (default: the folder \"Database\" of the current directory)\n"
     "  --no-db        keep the live tables only, without database files\n"
+    "  --commands     with --logon: read commands from standard input, one a\n"
+    "                 line: logon (open the port when it is closed and log on\n"
+    "                 again), logoff (log off; the question is answered yes),\n"
+    "                 state (print the log state, the phase and the port)\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
@@ -132,6 +142,7 @@ class MonitorView final : public shell::SessionObserver {
   // The download is complete: how long it took, for the technician and
   // for the download benchmark.
   void download_completed() override {
+    if (rss_after_download_kb_ < 0) rss_after_download_kb_ = resident_kb();
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - started_)
                         .count() /
@@ -144,14 +155,80 @@ class MonitorView final : public shell::SessionObserver {
                  e.start ? "start " : "stop ", e.digits.c_str());
   }
   void session_closed() override { app_.quit(); }
+  // Every log-off (by the ZEX, the supervision, a lost line or the
+  // operator) ends by clearing the keyset display.
+  void status_display_cleared() override { ++log_offs_; }
+
+  int log_offs() const { return log_offs_; }
+  long rss_after_download_kb() const { return rss_after_download_kb_; }
+
+  // VmRSS of this process in kB; -1 when unreadable.
+  static long resident_kb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(f);
+    return kb;
+  }
 
  private:
+  int log_offs_ = 0;
+  long rss_after_download_kb_ = -1;
   link::Trace& trace_;
   texts::Language& language_;
   QCoreApplication& app_;
   std::string text_;
   int percent_ = -1;
   std::chrono::steady_clock::time_point started_;
+};
+
+// The commands of --commands, one line each.
+class CommandReader {
+ public:
+  CommandReader(shell::Session& session, link::Trace& trace) : session_(session), trace_(trace) {}
+
+  // Reads what standard input has; false at its end (or on an error).
+  bool read_input() {
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (n == 0) return false;
+    pending_.append(buf, static_cast<std::size_t>(n));
+    for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
+      std::string line = pending_.substr(0, at);
+      pending_.erase(0, at + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      run(line);
+    }
+    return true;
+  }
+
+ private:
+  void run(const std::string& line) {
+    if (line.empty()) return;
+    if (line == "logon") {
+      session_.log_on();
+    } else if (line == "logoff") {
+      session_.log_off();
+    } else if (line == "state") {
+      static const char* const kPhases[] = {"logged off", "downloading", "running"};
+      trace_.trace(link::kTraceGeneral, "State: %s, %s, port %s",
+                   session_.is_logged_on() ? "logged on" : "logged off",
+                   kPhases[static_cast<int>(session_.console().phase())],
+                   session_.main_open() ? "open" : "closed");
+    } else {
+      std::fprintf(stderr, "orvel-monitor: unknown command %s (logon, logoff, state)\n",
+                   line.c_str());
+    }
+  }
+
+  shell::Session& session_;
+  link::Trace& trace_;
+  std::string pending_;
 };
 
 const char* baud_text(long baud) {
@@ -169,6 +246,7 @@ int main(int argc, char** argv) {
   bool dump = false;
   bool logon = false;
   bool no_db = false;
+  bool commands = false;
   std::string db_folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -201,10 +279,17 @@ int main(int argc, char** argv) {
       db_folder = value("--db");
     } else if (a == "--no-db") {
       no_db = true;
+    } else if (a == "--commands") {
+      commands = true;
     } else {
       std::fprintf(stderr, "orvel-monitor: unknown option %s\n\n%s", a.c_str(), kUsage);
       return 2;
     }
+  }
+
+  if (commands && !logon) {
+    std::fprintf(stderr, "orvel-monitor: --commands needs --logon\n\n%s", kUsage);
+    return 2;
   }
 
   QCoreApplication app(argc, argv);
@@ -264,13 +349,24 @@ int main(int argc, char** argv) {
 
   if (logon) session.builder().log_command();
 
+  CommandReader reader(session, trace);
+  std::unique_ptr<QSocketNotifier> input;
+  if (commands) {
+    input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(input.get(), &QSocketNotifier::activated, [&] {
+      if (!reader.read_input()) input->setEnabled(false);  // nothing more will come
+    });
+  }
+
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   QTimer stop_check;
   bool stopping = false;
+  int log_offs_before_stop = 0;
   QObject::connect(&stop_check, &QTimer::timeout, [&] {
     if (!g_stop || stopping) return;
     stopping = true;
+    log_offs_before_stop = view.log_offs();
     if (session.request_close()) {
       app.quit();
       return;
@@ -284,5 +380,18 @@ int main(int argc, char** argv) {
   app.exec();
   session.remove_observer(&view);
   session.shut_down();
+  if (logon) {
+    // The run's figures, for the soak run and the technician: every frame
+    // the line brought is either received whole or rejected.
+    const link::PacketLink::LineCounts counts = packet_link.line_counts();
+    std::printf(
+        "orvel-monitor: %llu frames received, %llu rejected byte runs, "
+        "%d log-offs, resident memory %ld kB after the download, "
+        "%ld kB at the end\n",
+        static_cast<unsigned long long>(counts.frames),
+        static_cast<unsigned long long>(counts.rejected), log_offs_before_stop,
+        view.rss_after_download_kb(), MonitorView::resident_kb());
+    std::fflush(stdout);
+  }
   return 0;
 }

@@ -542,6 +542,24 @@ const std::vector<Entry>& table() {
          if (auto e = need(a, 1, 1); !e.empty()) return e;
          return count(a[0], 1, 100000, &c.value);
        }},
+      {{"noise", "rate"},
+       Verb::kNoiseRate,
+       "noise rate PERCENT|off",
+       "from now on each byte the ZEX sends is hit by noise (replaced by a random other byte, "
+       "start marks included) with the chance PERCENT, as a bad line does",
+       "noise rate 1",
+       [](const Words& a, Command& c) {
+         if (auto e = need(a, 1, 1); !e.empty()) return e;
+         if (lower(a[0]) == "off") return std::string();
+         try {
+           std::size_t used = 0;
+           c.rate = std::stod(a[0], &used);
+           if (used != a[0].size() || c.rate <= 0 || c.rate > 100) throw 0;
+         } catch (...) {
+           return "a percentage above 0 up to 100, or off, not \"" + a[0] + "\"";
+         }
+         return std::string();
+       }},
       {{"corrupt"},
        Verb::kCorrupt,
        "corrupt [N]",

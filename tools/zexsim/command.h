@@ -54,6 +54,7 @@ enum class Verb {
   kZeroStations,
   kAdmin,
   kNoise,
+  kNoiseRate,
   kCorrupt,
   kCut,
   kSilence,

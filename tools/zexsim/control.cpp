@@ -117,6 +117,9 @@ Outcome apply_command(const Command& c, Session& s) {
     case Verb::kNoise:
       s.send_bytes(s.faults().noise(static_cast<int>(c.value)));
       return {};
+    case Verb::kNoiseRate:
+      s.faults().noise_rate(c.rate);
+      return {};
     case Verb::kCorrupt:
       s.faults().corrupt_next(static_cast<int>(c.value));
       return {};

@@ -1,5 +1,7 @@
 #include "line_faults.h"
 
+#include <cstdio>
+
 #include "message_names.h"
 
 namespace orvel::zexsim {
@@ -24,9 +26,24 @@ Bytes LineFaults::outgoing(Bytes frame, Millis now) {
     --cut_;
     frame.resize(frame.size() / 2);
     log("frame cut after " + std::to_string(frame.size()) + " bytes");
-    return frame;
   }
+  if (noise_rate_ > 0) hit_by_noise(frame);
   return frame;
+}
+
+void LineFaults::hit_by_noise(Bytes& bytes) {
+  std::uniform_real_distribution<double> chance(0, 100);
+  std::uniform_int_distribution<int> other(1, 255);
+  int hits = 0;
+  for (std::uint8_t& b : bytes) {
+    if (chance(rng_) >= noise_rate_) continue;
+    b = static_cast<std::uint8_t>(b ^ other(rng_));  // never the byte it was
+    ++hits;
+  }
+  if (hits == 0) return;
+  noise_hits_ += hits;
+  log(std::to_string(hits) + " byte" + (hits == 1 ? "" : "s") + " of a frame hit by noise (" +
+      std::to_string(noise_hits_) + " so far)");
 }
 
 Bytes LineFaults::noise(int count) {
@@ -46,6 +63,11 @@ std::string LineFaults::describe(Millis now) const {
   if (drop_every_ > 0) out += " drop every " + std::to_string(drop_every_);
   if (corrupt_ > 0) out += " corrupt next " + std::to_string(corrupt_);
   if (cut_ > 0) out += " cut next " + std::to_string(cut_);
+  if (noise_rate_ > 0) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", noise_rate_);
+    out += std::string(" noise ") + rate + "% (" + std::to_string(noise_hits_) + " bytes hit)";
+  }
   if (out == "faults:") out += " none on the line";
   return out;
 }

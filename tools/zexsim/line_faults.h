@@ -1,8 +1,9 @@
 #pragma once
 
 // Faults on the ZEX's side of the line, applied to what the ZEX sends:
-// noise bytes, frames with a wrong check byte, frames cut halfway, dropped
-// frames, and silence (nothing sent, nothing heard).
+// noise bytes, noise hitting a share of the bytes sent, frames with a wrong
+// check byte, frames cut halfway, dropped frames, and silence (nothing sent,
+// nothing heard).
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,13 @@ class LineFaults {
   // they do not cut into the frames that follow.
   Bytes noise(int count);
 
+  // From now on each byte of a frame that leaves is replaced by a random
+  // other byte with the chance `percent` / 100 (0: a clean line). Unlike
+  // noise(), such a hit may make a start mark, or take one away.
+  void noise_rate(double percent) {
+    noise_rate_ = percent;
+    noise_hits_ = 0;
+  }
   void corrupt_next(int frames) { corrupt_ = frames; }
   void cut_next(int frames) { cut_ = frames; }
   // Drops every k-th frame from now on; 0 stops dropping.
@@ -52,6 +60,7 @@ class LineFaults {
   std::string describe(Millis now) const;
 
  private:
+  void hit_by_noise(Bytes& bytes);
   void log(const std::string& text) {
     if (log_) log_("-- fault: " + text);
   }
@@ -63,6 +72,8 @@ class LineFaults {
   int drop_every_ = 0;
   int sent_since_drop_ = 0;
   Millis silent_until_ = -1;
+  double noise_rate_ = 0;  // percent
+  long noise_hits_ = 0;    // bytes hit since the rate was set
 };
 
 }  // namespace orvel::zexsim

@@ -8,6 +8,8 @@ namespace orvel::zexsim {
 
 namespace {
 
+constexpr Millis kMinFrameTimeoutMs = 100;
+
 struct OptionDoc {
   const char* name;
   const char* argument;
@@ -209,8 +211,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   if (o.line == Options::LineKind::kDevice && o.baud == 0) o.baud = 9600;
   if (o.line != Options::LineKind::kDevice) o.run.pace_baud = o.baud;
   // A frame from the console that stops halfway is given up after the time
-  // its bytes should have taken, at most a second.
-  if (o.baud > 0) o.run.frame_timeout = std::min<Millis>(1000, 1000000 / (o.baud / 10));
+  // of a thousand characters at the line rate, at most a second, and never
+  // before 100 ms: from 14400 baud up the console paces its bytes three at a
+  // time every 2 ms, so its longest frame takes about 50 ms at any rate.
+  if (o.baud > 0) {
+    o.run.frame_timeout = std::clamp<Millis>(1000000 / (o.baud / 10), kMinFrameTimeoutMs, 1000);
+  }
   return o;
 }
 

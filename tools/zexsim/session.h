@@ -35,6 +35,8 @@ class Session {
   void send_bytes(const Bytes& bytes);
   // Sends a frame of the given type, through the faults.
   void send_frame(std::uint16_t type, const Bytes& payload);
+  // Frames sent so far (before the faults touch them).
+  std::uint64_t frames_sent() const { return frames_sent_; }
 
   Zex& zex() { return zex_; }
   const Zex& zex() const { return zex_; }
@@ -54,6 +56,7 @@ class Session {
   LineFaults faults_;
   FrameDecoder decoder_;
   Bytes output_;
+  std::uint64_t frames_sent_ = 0;
 };
 
 }  // namespace orvel::zexsim

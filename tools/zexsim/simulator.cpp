@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "control.h"
@@ -24,6 +25,7 @@ class Simulator::Writer {
   void append(const Bytes& b) { queue_.insert(queue_.end(), b.begin(), b.end()); }
   void clear() { queue_.clear(); }
   bool pending() const { return !queue_.empty(); }
+  std::size_t queued() const { return queue_.size(); }
 
   // Writes what may leave now; returns the milliseconds until more may.
   std::optional<Millis> write(int fd) {
@@ -227,7 +229,16 @@ int Simulator::run() {
 
   while (true) {
     if (stop_flag_ && *stop_flag_) {
-      print("stopped");
+      // What is queued still goes out (within two seconds), so that the
+      // count of frames sent is the count of frames on the line.
+      const Millis give_up = clock_.now() + 2000;
+      while (attached_ && writer_->pending() && clock_.now() < give_up) {
+        const auto again = writer_->write(line_->data_fd());
+        if (!again) break;  // all written, or the line refuses
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<Millis>(1, *again)));
+      }
+      print("stopped: " + std::to_string(session_.frames_sent()) + " frames sent, " +
+            std::to_string(attached_ ? writer_->queued() : 0) + " bytes not on the line");
       return kExitOk;
     }
     check_attached();

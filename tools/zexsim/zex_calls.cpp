@@ -481,8 +481,10 @@ void Zex::set_traffic(double per_minute) {
 }
 
 Millis Zex::traffic_interval() {
+  // Gaps are random, as calls come, and at least 5 ms: up to 200 events a
+  // second for the heavy traffic of a soak run.
   std::exponential_distribution<double> gap(traffic_rate_ / 60000.0);
-  return std::max<Millis>(200, static_cast<Millis>(gap(rng_)));
+  return std::max<Millis>(5, static_cast<Millis>(gap(rng_)));
 }
 
 int Zex::random_station(bool (Zex::*pred)(int) const, int except) {

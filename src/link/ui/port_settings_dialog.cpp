@@ -37,16 +37,23 @@ QCheckBox* check_box(const char* text, bool checked, const char* name) {
 }  // namespace
 
 PortSettingsDialog::PortSettingsDialog(const PortSettings& stored, bool port_open,
-                                       const std::vector<std::string>& devices, QWidget* parent)
+                                       const std::vector<std::string>& devices,
+                                       const char* title_key, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(QStringLiteral("#:portDlg_title"));
+  setWindowTitle(QString::fromLatin1(title_key));
   setModal(true);
 
   port_ = new QComboBox;
   port_->setObjectName(QStringLiteral("portCombo"));
   port_->setEditable(true);
   port_->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* name : kPortNames) port_->addItem(QString::fromLatin1(name));
+  for (const char* name : kPortNames) {
+    // The stored names of the first four serial ports; the tip says which
+    // device each one is.
+    port_->addItem(QString::fromLatin1(name));
+    port_->setItemData(port_->count() - 1, QString::fromStdString(platform::device_path_for(name)),
+                       Qt::ToolTipRole);
+  }
   for (const std::string& path : devices) {
     // COM1..COM4 already stand for the first four ttyS devices.
     const bool is_com = std::any_of(kPortNames.begin(), kPortNames.end(), [&](const char* name) {
@@ -55,12 +62,19 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& stored, bool port_ope
     if (!is_com) port_->addItem(QString::fromStdString(path));
   }
   const QString stored_port = QString::fromStdString(stored.port_number);
-  if (const int row = port_->findText(stored_port); row >= 0) {
-    port_->setCurrentIndex(row);
-  } else {
-    port_->setEditText(stored_port);
-  }
+  // A stored port that is not present now (a pseudo-terminal, a terminal
+  // server, an unplugged adapter) is listed too, so that it shows whole.
+  if (port_->findText(stored_port) < 0 && !stored_port.isEmpty()) port_->addItem(stored_port);
+  port_->setCurrentIndex(std::max(port_->findText(stored_port), 0));
+  port_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // A typed path longer than the field shows whole in the tip.
+  port_->setToolTip(port_->currentText());
+  connect(port_, &QComboBox::editTextChanged, port_, &QWidget::setToolTip);
   port_->setEnabled(!port_open);
+  port_locked_ = new QLabel(QStringLiteral("#:portDlg_port_locked"));
+  port_locked_->setObjectName(QStringLiteral("portLockedText"));
+  port_locked_->setWordWrap(true);
+  port_locked_->setVisible(port_open);
 
   baud_ = choice_list(kBaudChoices, stored.baud_rate, "baudCombo");
   parity_ = choice_list(kParityChoices, stored.parity, "parityCombo");
@@ -83,6 +97,7 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& stored, bool port_ope
     ++row;
   };
   add_row("#:portDlg_port", port_);
+  grid->addWidget(port_locked_, row++, 1);
   add_row("#:portDlg_bps", baud_);
   add_row("#:portDlg_parity", parity_);
   add_row("#:portDlg_data", data_bits);
@@ -126,9 +141,12 @@ PortSettings PortSettingsDialog::chosen() const {
 }
 
 bool run_port_settings_dialog(QWidget* parent, SerialPort& port, platform::SettingsStore& store,
-                              texts::Language& language) {
-  PortSettingsDialog dialog(PortSettings::load(store, port.section()), port.is_open(),
-                            platform::list_serial_devices(), parent);
+                              texts::Language& language, const DeviceFolders& folders) {
+  const bool main = port.section() == kMainPortSection;
+  PortSettingsDialog dialog(
+      PortSettings::load(store, port.section()), port.is_open(),
+      platform::list_serial_devices(folders.dev_dir, folders.sys_tty_dir),
+      main ? PortSettingsDialog::kMainTitleKey : PortSettingsDialog::kSubTitleKey, parent);
   texts::translate_dialog(texts::TextTable(language), &dialog);
   if (dialog.exec() != QDialog::Accepted) return true;
   dialog.chosen().store(store, port.section());

@@ -99,7 +99,11 @@ std::vector<CTraceFrame*> TraceWindows::frames() const {
 }
 
 QRect TraceWindows::default_rect(const QSize& client) {
-  return QRect(20, std::max(0, client.height() - 160), 200, 100);
+  // Wide enough for a line with its time and direction, high enough for a
+  // dozen lines; narrower and lower where the area is small.
+  const int width = std::clamp(client.width() - 40, kMinimumSize.width(), kDefaultSize.width());
+  const int height = std::clamp(client.height() - 40, kMinimumSize.height(), kDefaultSize.height());
+  return QRect(20, std::max(0, client.height() - height - 20), width, height);
 }
 
 QFont TraceWindows::saved_font() const {

@@ -95,8 +95,12 @@ class TraceWindows final : public QObject {
   // the saved one.
   QFont font() const;
 
-  // Where a trace window opens when no placement is saved: x 20, y the
-  // client height less 160 (not above the top), 200 x 100.
+  // Where a trace window opens when no placement is saved: at x 20, its
+  // bottom 20 above the client's (not above the top), 560 x 240 where the
+  // client has room for it and 40 more, else as much as it has, but not
+  // less than 200 x 100.
+  static constexpr QSize kDefaultSize{560, 240};
+  static constexpr QSize kMinimumSize{200, 100};
   static QRect default_rect(const QSize& client);
 
  signals:

@@ -47,6 +47,13 @@ CLanguageDialog::CLanguageDialog(int mode, QWidget* parent) : QDialog(parent) {
   layout->addWidget(english_);
   layout->addWidget(symbol_);
   layout->addWidget(buttons);
+  // Three choices and two buttons: the dialog is as large as they need and
+  // neither grows nor maximises.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) &
+                 ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowContextHelpButtonHint));
 }
 
 int CLanguageDialog::chosen_mode() const {

@@ -27,6 +27,7 @@
 #include "link/ui/port_settings_dialog.h"
 #include "settings/ui/qt_settings_values.h"
 #include "shell/help_location.h"
+#include "shell/ui/app_icons.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/language_dialog.h"
 #include "shell/ui/log_status_dialog.h"
@@ -92,6 +93,11 @@ void CMainFrame::build_menus() {
     auto* action = new QAction(QString::fromLatin1(c.key), this);
     action->setObjectName(QString::fromLatin1(c.key));
     action->setCheckable(c.checkable);
+    // A checkable item shows its check box in the menu, never its toolbar
+    // icon: an icon takes the check box's place, and the View menu would
+    // mix items that show whether their window is open with items that
+    // do not.
+    if (c.checkable) action->setIconVisibleInMenu(false);
     const Command id = c.command;
     connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
     menu->addAction(action);
@@ -115,7 +121,7 @@ void CMainFrame::build_tool_bar() {
   toolbar_->setWindowTitle(QStringLiteral("#:toolbar_title"));
   struct Button {
     Command command;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon;  // SP_CustomBase: drawn by the console
   };
   const Button buttons[] = {
       {Command::kLogOn, QStyle::SP_DialogYesButton},
@@ -128,7 +134,7 @@ void CMainFrame::build_tool_bar() {
       {Command::kViewTrunk, QStyle::SP_FileDialogDetailedView},
       {Command::kViewQueue, QStyle::SP_FileDialogContentsView},
       {Command::kCount, QStyle::SP_CustomBase},
-      {Command::kHelpTopics, QStyle::SP_DialogHelpButton},
+      {Command::kHelpTopics, QStyle::SP_CustomBase},
       {Command::kAbout, QStyle::SP_MessageBoxInformation},
   };
   for (const Button& b : buttons) {
@@ -137,7 +143,11 @@ void CMainFrame::build_tool_bar() {
       continue;
     }
     QAction* a = action(b.command);
-    a->setIcon(style()->standardIcon(b.icon));
+    // A button is disabled exactly when its command is (it is the command's
+    // action); its icon must also look so.
+    a->setIcon(b.icon == QStyle::SP_CustomBase
+                   ? help_icon()
+                   : with_faded_disabled(style()->standardIcon(b.icon)));
     toolbar_->addAction(a);
   }
   addToolBar(Qt::TopToolBarArea, toolbar_);
@@ -167,6 +177,9 @@ void CMainFrame::build_lcd_bar() {
     auto* line = new QLineEdit(body);
     line->setObjectName(QStringLiteral("lcdLine%1").arg(i + 1));
     line->setReadOnly(true);
+    // A display, not an input: it takes the focus only when clicked (to
+    // select and copy its text), never at start or by Tab.
+    line->setFocusPolicy(Qt::ClickFocus);
     line->setFont(mono);
     layout->addWidget(line);
     lcd_lines_[i] = line;
@@ -186,6 +199,9 @@ void CMainFrame::show_with_saved_placement() {
   } else {
     showMaximized();
   }
+  // The keyboard starts in the area of the child windows, where the live
+  // status windows open.
+  mdi_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- language ----
@@ -274,7 +290,8 @@ void CMainFrame::update_commands() {
   panes_[2]->setText(texts::qtr(table, s.sub_open ? "#:sb_sub_port_open" : "#:sb_sub_port_closed"));
   const int own = session_.console().own_station();
   panes_[3]->setText(own >= 0 && s.logged_on
-                         ? texts::qtr(table, "#:sb_own_station").arg(own, 3, 10, QLatin1Char('0'))
+                         ? texts::qtr_args(table, "#:sb_own_station",
+                                           {QStringLiteral("%1").arg(own, 3, 10, QLatin1Char('0'))})
                          : QString());
   panes_[3]->setVisible(!panes_[3]->text().isEmpty());
 }
@@ -439,14 +456,14 @@ void CMainFrame::arrange_icons() {
 
 void CMainFrame::show_about() {
   const texts::TextTable table(language_);
-  const QString text =
-      texts::qtr(table, "#:about_orvel_text")
-          .arg(QApplication::applicationVersion().isEmpty() ? QStringLiteral("0.1")
-                                                            : QApplication::applicationVersion());
+  const QString text = texts::qtr_args(
+      table, "#:about_orvel_text",
+      {QApplication::applicationVersion().isEmpty() ? QStringLiteral("0.1")
+                                                    : QApplication::applicationVersion()});
   QMessageBox box(this);
   box.setObjectName(QStringLiteral("AboutBox"));
   box.setWindowTitle(texts::qtr(table, "#:about_orvel_title"));
-  box.setIconPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+  box.setIconPixmap(application_icon().pixmap(48, 48));
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
@@ -473,6 +490,7 @@ void CMainFrame::show_help() {
   }
   auto* help = new CHelpWindow(qstr(index));
   help->setWindowTitle(texts::qtr(table, "#:help_WINTITLE"));
+  help->place_on(screen());
   help_ = help;
   help->show();
 }

@@ -21,14 +21,38 @@ QString runtime_dir() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
+QString SingleInstance::session_scope() {
+  const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+  if (!wayland.isEmpty()) return wayland;
+  QString x11 = qEnvironmentVariable("DISPLAY");
+  if (!x11.isEmpty()) {
+    // host:display.screen: the screens of one display are one session.
+    const qsizetype colon = x11.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = x11.indexOf(QLatin1Char('.'), colon < 0 ? 0 : colon);
+    if (colon >= 0 && dot > colon) x11.truncate(dot);
+    return x11;
+  }
+  return qEnvironmentVariable("QT_QPA_PLATFORM");
+}
+
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
+    : SingleInstance(key, session_scope(), parent) {}
+
+SingleInstance::SingleInstance(const QString& key, const QString& scope, QObject* parent)
+    : QObject(parent), scope_(scope) {
   // The key has blanks; socket and file names get a short hash of it and
-  // the user id, so that two users of one machine each run a console.
+  // the scope, and the user id, so that two users of one machine, or one
+  // user on two displays, each run a console. Both live in the runtime
+  // folder: a socket name without a folder would be shared by every runtime
+  // folder of the user.
   const QByteArray hash =
-      QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+      QCryptographicHash::hash((key + QLatin1Char('\n') + scope).toUtf8(), QCryptographicHash::Sha1)
+          .toHex()
+          .left(12);
   const QString base = QStringLiteral("orvel-%1-%2").arg(QString::fromLatin1(hash)).arg(getuid());
-  server_name_ = base;
-  lock_path_ = QDir(runtime_dir()).filePath(base + QStringLiteral(".lock"));
+  const QDir dir(runtime_dir());
+  server_name_ = dir.filePath(base + QStringLiteral(".socket"));
+  lock_path_ = dir.filePath(base + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance() {
@@ -39,6 +63,8 @@ bool SingleInstance::acquire() {
   lock_ = std::make_unique<QLockFile>(lock_path_);
   // QLockFile removes a lock whose process no longer exists.
   if (!lock_->tryLock(100)) {
+    QString host, app;
+    if (!lock_->getLockInfo(&owner_pid_, &host, &app)) owner_pid_ = 0;
     lock_.reset();
     tell_first_instance();
     return false;

@@ -1,12 +1,15 @@
 #include "status/ui/queue_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "settings/ui/qt_settings_values.h"
@@ -249,8 +252,18 @@ CQueueView::CQueueView(CallQueue& queue, CQueueDoc* doc, QWidget* parent)
   // The columns keep their widths; the rest of the line stays empty (a
   // click there still answers the row).
   header()->setStretchLastSection(false);
+  // The widths suit a small bitmap font; with today's fonts the line and
+  // the waiting time may need more, and they must never be cut: a station
+  // number or an hour would be lost.
+  const QFontMetrics metrics(font());
+  const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+  const int widths[CQueueDoc::kColumnCount] = {
+      std::max(kColumnWidths[0],
+               kIconSize + padding + metrics.horizontalAdvance(QStringLiteral("STA 0000"))),
+      std::max(kColumnWidths[1], padding + metrics.horizontalAdvance(QStringLiteral("00:00:00"))),
+      kColumnWidths[2], kColumnWidths[3]};
   for (int c = 0; c < CQueueDoc::kColumnCount; ++c) {
-    header()->resizeSection(c, kColumnWidths[c]);
+    header()->resizeSection(c, widths[c]);
     add_column_tip(c);
   }
 }

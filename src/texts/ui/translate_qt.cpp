@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QVariant>
+#include <vector>
 
 namespace orvel::texts {
 namespace {
@@ -62,6 +63,36 @@ void translate_action(const TextTable& table, QAction* action) {
 
 QString qtr(const TextTable& table, const char* key) {
   return QString::fromStdString(table.tr(key));
+}
+
+QString qtr_args(const TextTable& table, const char* key, std::initializer_list<QString> args) {
+  const QString text = qtr(table, key);
+  const std::vector<QString> values(args);
+  QString out;
+  bool filled = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // %1 .. %99; a "%" before anything else stays as it is.
+    if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1].isDigit() &&
+        text[i + 1] != QLatin1Char('0')) {
+      qsizetype end = i + 1;
+      int number = 0;
+      while (end < text.size() && text[end].isDigit() && end < i + 3) {
+        number = number * 10 + text[end].digitValue();
+        ++end;
+      }
+      if (number <= static_cast<int>(values.size())) {
+        out += values[static_cast<std::size_t>(number - 1)];
+        filled = true;
+        i = end - 1;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  if (!filled) {
+    for (const QString& v : values) out += QLatin1Char(' ') + v;
+  }
+  return out;
 }
 
 void translate_window(const TextTable& table, QWidget* window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 
 #include "texts/text_table.h"
 
@@ -18,6 +19,12 @@ namespace orvel::texts {
 
 // Translates a key to a QString (the key itself when there is no text).
 QString qtr(const TextTable& table, const char* key);
+
+// Translates a key whose text has the places %1, %2, ... and fills them
+// with `args`. A text shown as its key (symbol mode, or no text in the
+// file) has no places: the values follow the key, blank-separated, so that
+// symbol mode still shows them. Never QString::arg's warnings.
+QString qtr_args(const TextTable& table, const char* key, std::initializer_list<QString> args);
 
 // The window's own text: a top-level window's title, a button's, label's or
 // group box's text.

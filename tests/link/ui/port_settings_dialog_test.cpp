@@ -1,5 +1,6 @@
 // The port settings dialog run as the main window runs it: stored values
-// shown, the port list locked on an open port, OK storing and applying,
+// shown, each port's own title, the devices present listed whole, the port
+// list locked on an open port with the reason said, OK storing and applying,
 // Cancel changing nothing.
 
 #include "link/ui/port_settings_dialog.h"
@@ -7,7 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -100,7 +105,7 @@ class PortSettingsDialogTest : public QObject {
 
   // Runs the dialog for `port`; `act` sees it open and ends it.
   bool run(SerialPort& port, platform::SettingsStore& store,
-           const std::function<void(PortSettingsDialog&)>& act) {
+           const std::function<void(PortSettingsDialog&)>& act, const DeviceFolders& folders = {}) {
     bool acted = false;
     QTimer::singleShot(0, [&] {
       PortSettingsDialog* dialog = open_dialog();
@@ -109,7 +114,7 @@ class PortSettingsDialogTest : public QObject {
       acted = true;
       if (dialog->isVisible()) dialog->reject();  // a failed check must not hang the test
     });
-    const bool result = run_port_settings_dialog(nullptr, port, store, *language_);
+    const bool result = run_port_settings_dialog(nullptr, port, store, *language_, folders);
     if (!acted) qWarning("the dialog was not found open");
     return result;
   }
@@ -122,6 +127,12 @@ class PortSettingsDialogTest : public QObject {
   }
   static QCheckBox* check(PortSettingsDialog& d, const char* name) {
     return d.findChild<QCheckBox*>(QLatin1String(name));
+  }
+  static QLabel* locked_text(PortSettingsDialog& d) {
+    return d.findChild<QLabel*>(QStringLiteral("portLockedText"));
+  }
+  QString text_of(const char* key) const {
+    return QString::fromStdString(texts::TextTable(*language_).tr(key));
   }
 
  private slots:
@@ -146,11 +157,11 @@ class PortSettingsDialogTest : public QObject {
 
     bool checked = false;
     const bool result = run(port, store, [&](PortSettingsDialog& d) {
-      QCOMPARE(d.windowTitle(),
-               QString::fromStdString(texts::TextTable(*language_).tr("#:portDlg_title")));
+      QCOMPARE(d.windowTitle(), text_of(PortSettingsDialog::kMainTitleKey));
       QVERIFY(!d.windowTitle().startsWith(QLatin1String("#:")));
       QComboBox* port_list = combo(d, "portCombo");
       QVERIFY(port_list->isEnabled());
+      QVERIFY(!locked_text(d)->isVisible());
       QCOMPARE(port_list->currentText(), QStringLiteral("COM3"));
       QCOMPARE(items(port_list).mid(0, 4), (QStringList{"COM1", "COM2", "COM3", "COM4"}));
       QCOMPARE(items(combo(d, "baudCombo")),
@@ -217,6 +228,10 @@ class PortSettingsDialogTest : public QObject {
     bool done = false;
     const bool result = run(port, store, [&](PortSettingsDialog& d) {
       QVERIFY(!combo(d, "portCombo")->isEnabled());
+      // The list is grey for a reason, and the dialog says which.
+      QVERIFY(locked_text(d)->isVisible());
+      QCOMPARE(locked_text(d)->text(), text_of("#:portDlg_port_locked"));
+      QVERIFY(!locked_text(d)->text().startsWith(QLatin1String("#:")));
       QCOMPARE(combo(d, "portCombo")->currentText(), QString::fromStdString(pty.slave_path()));
       combo(d, "baudCombo")->setCurrentText(QStringLiteral("38.4k"));
       click(d, "okButton");
@@ -227,6 +242,67 @@ class PortSettingsDialogTest : public QObject {
     QCOMPARE(owner.bauds, (std::vector<int>{9600, 38400}));
     QCOMPARE(PortSettings::load(store, kMainPortSection).port_number, pty.slave_path());
     QVERIFY(port.is_open());
+  }
+
+  // The two ports' dialogs cannot be told apart by their fields: the title
+  // says which port is being set.
+  void each_port_has_its_own_title() {
+    platform::MemorySettingsStore store;
+    Owner owner;
+    SerialPort main_port(&owner, kMainPortSection, store);
+    SerialPort sub_port(&owner, kSubPortSection, store);
+    QString main_title, sub_title;
+    run(main_port, store, [&](PortSettingsDialog& d) { main_title = d.windowTitle(); });
+    run(sub_port, store, [&](PortSettingsDialog& d) { sub_title = d.windowTitle(); });
+    QCOMPARE(main_title, text_of(PortSettingsDialog::kMainTitleKey));
+    QCOMPARE(sub_title, text_of(PortSettingsDialog::kSubTitleKey));
+    QVERIFY(main_title != sub_title);
+    QVERIFY(!sub_title.startsWith(QLatin1String("#:")));
+  }
+
+  // A /dev of serial devices and others: the serial ones follow COM1..COM4
+  // whole, a stored port that is not present is listed too, and the list is
+  // wide enough for its longest path.
+  void devices_present_are_listed_whole_after_the_com_ports() {
+    QTemporaryDir dev, sys;
+    const QString by_id =
+        QStringLiteral("serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZ3VQ-if00-port0");
+    QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("serial/by-id")));
+    for (const char* node : {"ttyS0", "ttyS1", "ttyUSB0", "ttyACM10", "ttyACM2", "null", "tty0"}) {
+      QFile f(dev.filePath(QLatin1String(node)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(dev.filePath(QStringLiteral("ttyUSB0")), dev.filePath(by_id)));
+    // ttyS1 has no UART behind it.
+    for (const auto& [node, type] : {std::pair{"ttyS0", "4"}, std::pair{"ttyS1", "0"}}) {
+      QVERIFY(QDir(sys.path()).mkpath(QLatin1String(node)));
+      QFile f(sys.filePath(QLatin1String(node) + QStringLiteral("/type")));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(type);
+    }
+
+    platform::MemorySettingsStore store;
+    store.write_string(kMainPortSection, kKeyPortNumber, "tcp:terminal-server.example:4001");
+    Owner owner;
+    SerialPort port(&owner, kMainPortSection, store);
+    bool checked = false;
+    run(
+        port, store,
+        [&](PortSettingsDialog& d) {
+          QComboBox* list = combo(d, "portCombo");
+          const QString root = dev.path() + QLatin1Char('/');
+          const QString longest = root + by_id;
+          QCOMPARE(items(list).mid(4),
+                   (QStringList{longest, root + "ttyACM2", root + "ttyACM10", root + "ttyS0",
+                                root + "ttyUSB0", "tcp:terminal-server.example:4001"}));
+          QCOMPARE(list->currentText(), QStringLiteral("tcp:terminal-server.example:4001"));
+          QVERIFY(list->isEditable());
+          QVERIFY2(list->sizeHint().width() > list->fontMetrics().horizontalAdvance(longest),
+                   qPrintable(QString::number(list->sizeHint().width())));
+          checked = true;
+        },
+        DeviceFolders{dev.path().toStdString(), sys.path().toStdString()});
+    QVERIFY(checked);
   }
 
   void settings_the_open_device_refuses_make_the_dialog_fail() {

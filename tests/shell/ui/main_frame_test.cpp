@@ -4,32 +4,56 @@
 #include "shell/ui/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <memory>
 
+#include "link/message_builder.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/fake/recording_notifier.h"
+#include "shell/logon_supervisor.h"
+#include "shell/ui/help_window.h"
+#include "shell/ui/language_dialog.h"
 #include "shell/ui/log_status_dialog.h"
 #include "support/pty_pair.h"
+#include "texts/ui/translate_qt.h"
 
 using namespace orvel;
 using shell::CMainFrame;
 using shell::Command;
 
 namespace {
+
+// The mean opacity of a pixmap's pixels, 0..255.
+double opacity(const QPixmap& pixmap) {
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+  }
+  return image.isNull() ? 0 : sum / (image.width() * image.height());
+}
 
 const std::vector<std::uint8_t> kLogOnAck{0x00, 0x01};
 const std::vector<std::uint8_t> kLogOffAck{0x00, 0x03};
@@ -361,21 +385,31 @@ class MainFrameTest : public QObject {
     QTest::addColumn<QString>("fileMenu");
     QTest::addColumn<QString>("exitItem");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("dateItem");
+    QTest::addColumn<QString>("timeItem");
     QTest::newRow("local") << 2 << "&Datei"
                            << "&Beenden"
-                           << "Orvel für ZEX";
+                           << "Orvel für ZEX"
+                           << "&Datumsformat"
+                           << "&Zeitformat";
     QTest::newRow("symbol") << 0 << "#:file_MENU(&F)"
                             << "#:exit_MENU(&X)"
-                            << "#:main_window_WINTITLE";
+                            << "#:main_window_WINTITLE"
+                            << "#:date_format_MENU(&D)"
+                            << "#:time_format_MENU(&T)";
     QTest::newRow("poor English") << 1 << "&File"
                                   << "E&xit"
-                                  << "Orvel for ZEX";
+                                  << "Orvel for ZEX"
+                                  << "&Date format"
+                                  << "&Time format";
   }
   void languageChangeTranslatesMenusAgain() {
     QFETCH(int, mode);
     QFETCH(QString, fileMenu);
     QFETCH(QString, exitItem);
     QFETCH(QString, title);
+    QFETCH(QString, dateItem);
+    QFETCH(QString, timeItem);
     Console c;
     c.language.set_mode(mode == 1 ? 2 : 1);  // start from another language
     c.frame->retranslate();
@@ -385,7 +419,9 @@ class MainFrameTest : public QObject {
     QCOMPARE(c.frame->menuBar()->actions().first()->text(), fileMenu);
     QCOMPARE(c.frame->action(Command::kExit)->text(), exitItem);
     QCOMPARE(c.frame->windowTitle(), title);
-    QCOMPARE(c.frame->action(Command::kDateFormat)->text(), QStringLiteral("DATE FORMAT"));
+    // The format items are translated like every other item.
+    QCOMPARE(c.frame->action(Command::kDateFormat)->text(), dateItem);
+    QCOMPARE(c.frame->action(Command::kTimeFormat)->text(), timeItem);
     QCOMPARE(c.store.read_int("Language", "Mode"), std::optional<std::int32_t>(mode));
   }
 
@@ -439,10 +475,7 @@ class MainFrameTest : public QObject {
       QVERIFY2(top->text().contains(QLatin1Char('&')), qPrintable(top->text()));
       QSet<QChar> letters;
       for (QAction* item : top->menu()->actions()) {
-        if (item->isSeparator() || item->text() == QStringLiteral("DATE FORMAT") ||
-            item->text() == QStringLiteral("TIME FORMAT")) {
-          continue;
-        }
+        if (item->isSeparator()) continue;
         const int amp = item->text().indexOf(QLatin1Char('&'));
         QVERIFY2(amp >= 0, qPrintable(item->text()));
         const QChar letter = item->text().at(amp + 1).toLower();
@@ -450,6 +483,200 @@ class MainFrameTest : public QObject {
         letters.insert(letter);
       }
     }
+  }
+
+  // A toolbar button is its command's action: it is disabled exactly when
+  // the command is, and then its icon is faint, even for the grey icons of
+  // the windows that do not exist yet.
+  void toolbarButtonsLookDisabledExactlyWhenTheirCommandIs() {
+    Console c;
+    c.frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.frame.get()));
+    int disabled = 0;
+    auto check = [&](const char* when) {
+      disabled = 0;
+      for (QAction* a : c.frame->tool_bar()->actions()) {
+        if (a->isSeparator()) continue;
+        QWidget* button = c.frame->tool_bar()->widgetForAction(a);
+        QVERIFY2(button, qPrintable(a->objectName()));
+        QVERIFY2(button->isEnabled() == a->isEnabled(),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(when), a->objectName())));
+        if (a->isEnabled()) continue;
+        ++disabled;
+        // Half or less of the normal icon's opacity.
+        QCOMPARE(opacity(a->icon().pixmap(24, QIcon::Disabled)) * 2 <=
+                     opacity(a->icon().pixmap(24, QIcon::Normal)),
+                 true);
+      }
+    };
+    check("logged off");
+    QCOMPARE(disabled, 6);  // log off, disconnect, and the four windows
+    c.log_on();
+    c.frame->set_command_handler(Command::kViewStation, [] {});
+    c.frame->download_completed();
+    check("logged on");
+    QCOMPARE(disabled, 5);  // log on, connect, keyset, CO lines, queue
+    QVERIFY(
+        c.frame->tool_bar()->widgetForAction(c.frame->action(Command::kViewStation))->isEnabled());
+  }
+
+  // Every item of the View menu that shows a window or a bar shows whether
+  // it is open by its check box: none shows an icon in its place.
+  void viewMenuShowsCheckBoxesAndNoIcons() {
+    Console c;
+    int checkable = 0;
+    for (QAction* a : c.frame->menu(shell::FrameMenu::kView)->actions()) {
+      if (a->isSeparator()) continue;
+      QVERIFY2(!a->isIconVisibleInMenu() || a->icon().isNull(), qPrintable(a->objectName()));
+      checkable += a->isCheckable() ? 1 : 0;
+    }
+    QCOMPARE(checkable, 11);
+    // The toolbar keeps its icons.
+    QVERIFY(!c.frame->action(Command::kViewStation)->icon().isNull());
+  }
+
+  // The LCD lines are displays: the keyboard starts elsewhere and Tab never
+  // stops on them.
+  void lcdLinesDoNotTakeTheKeyboard() {
+    Console c;
+    c.frame->show_with_saved_placement();
+    QVERIFY(QTest::qWaitForWindowActive(c.frame.get()));
+    auto in_lcd = [&](QWidget* w) { return w && c.frame->lcd_bar()->isAncestorOf(w); };
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY2(!in_lcd(QApplication::focusWidget()),
+             qPrintable(QApplication::focusWidget()->objectName()));
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QVERIFY(!in_lcd(QApplication::focusWidget()));
+    }
+  }
+
+  // Texts with places in symbol mode show the key and then the values,
+  // without QString::arg's warnings; translated, the values fill the places.
+  void textsWithPlacesShowTheirValuesInEveryMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("shown");
+    const QStringList port{QStringLiteral("007")};
+    QTest::newRow("symbol, one place") << 0 << "#:sb_own_station" << port << "#:sb_own_station 007";
+    QTest::newRow("English, one place") << 1 << "#:sb_own_station" << port << "Attendant port 007";
+    QTest::newRow("German, one place") << 2 << "#:sb_own_station" << port << "Vermittlungsport 007";
+    QTest::newRow("symbol, two places")
+        << 0 << "#:comport_err_permission" << QStringList{"/dev/ttyS0", "dialout"}
+        << "#:comport_err_permission /dev/ttyS0 dialout";
+    QTest::newRow("a value that looks like a place is not filled again")
+        << 1 << "#:sb_own_station" << QStringList{"%1"} << "Attendant port %1";
+    QTest::newRow("key without text") << 1 << "#:no_such_key" << port << "#:no_such_key 007";
+  }
+  void textsWithPlacesShowTheirValuesInEveryMode() {
+    QFETCH(int, mode);
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    QFETCH(QString, shown);
+    texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
+    language.set_mode(mode);
+    const texts::TextTable table(language);
+    const QByteArray k = key.toLatin1();
+    QString got;
+    if (values.size() == 1) {
+      got = texts::qtr_args(table, k.constData(), {values[0]});
+    } else {
+      got = texts::qtr_args(table, k.constData(), {values[0], values[1]});
+    }
+    QCOMPARE(got, shown);
+  }
+
+  void symbolModeWritesNoArgWarnings() {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    QString about;
+    {
+      Console c;
+      c.frame->apply_language(texts::kModeSymbol);
+      c.log_on();
+      c.frame->update_commands();
+      QTimer::singleShot(0, [&about] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          about = box->text();
+          box->close();
+        }
+      });
+      c.frame->show_about();
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.filter(QStringLiteral("arg")).isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(about.startsWith(QLatin1String("#:about_orvel_text ")), qPrintable(about));
+  }
+
+  // The keep-alive sent after a silence on the console's side has a line of
+  // its own in the trace, as every other message sent has.
+  void keepAliveHasATraceLine() {
+    struct Sender : link::PacketSender {
+      int packets = 0;
+      bool send_packet(const std::uint8_t*, std::size_t) override { return ++packets > 0; }
+    } sender;
+    struct Listener : shell::LogListener {
+      void logged_on() override {}
+      void logged_off(const std::string&) override {}
+    } listener;
+    platform::FakeClock clock;
+    platform::FakeUiPoster poster;
+    platform::RecordingNotifier notifier;
+    link::Trace trace(poster);
+    SentLines sent;
+    trace.attach(&sent);
+    link::MessageBuilder builder(sender, trace);
+    texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
+    shell::LogonSupervisor supervisor(clock, builder, trace, language, notifier, listener);
+    builder.log_command();
+    supervisor.log_on_ack();
+    clock.advance(shell::LogonSupervisor::kKeepAliveMs - 1);
+    poster.drain();
+    QCOMPARE(sent.count("Keep alive"), 0);
+    const int before = sender.packets;
+    clock.advance(1);
+    poster.drain();
+    QCOMPARE(sender.packets, before + 1);
+    QCOMPARE(sent.count("Keep alive"), 1);
+    trace.detach(&sent);
+  }
+
+  // The language dialog is as large as its choices need, cannot grow and
+  // offers no maximise button.
+  void languageDialogIsSizedToItsContent() {
+    shell::CLanguageDialog dialog(texts::kModeLanguage1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), dialog.sizeHint());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  }
+
+  // The help window fits the free area of a small screen.
+  void helpWindowFitsTheScreen() {
+    QTemporaryDir help;
+    QFile index(help.filePath(QStringLiteral("index.html")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("<html><body>Help</body></html>");
+    index.close();
+    shell::CHelpWindow window(index.fileName());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    window.place_on(screen);
+    const QRect free = screen->availableGeometry();
+    QVERIFY(window.width() <= 760 && window.height() <= 640);
+    QVERIFY2(free.contains(QRect(window.pos(), window.size() + QSize(16, 48))),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(window.x())
+                            .arg(window.y())
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(free.width())
+                            .arg(free.height())));
   }
 };
 

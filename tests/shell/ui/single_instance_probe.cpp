@@ -1,6 +1,10 @@
 // One console instance as the single-instance test sees it: the first start
-// prints "first" and waits to be asked to come to the front ("raised", exit
-// 0); a later start prints "second" and exits with 3.
+// prints "first <pid>" and waits to be asked to come to the front ("raised",
+// exit 0); a later start prints "second <scope> <pid of the first>" and
+// exits with 3. The scope comes from the environment, as the console's;
+// "--scope" prints only the scope ("scope <scope>.").
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,9 +15,14 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2) return 2;
+  if (QByteArray(argv[1]) == "--scope") {
+    std::printf("scope %s.\n", qPrintable(orvel::shell::SingleInstance::session_scope()));
+    return 0;
+  }
   orvel::shell::SingleInstance instance(QString::fromLocal8Bit(argv[1]));
   if (!instance.acquire()) {
-    std::printf("second\n");
+    std::printf("second %s %lld\n", qPrintable(instance.scope()),
+                static_cast<long long>(instance.owner_pid()));
     std::fflush(stdout);
     return 3;
   }
@@ -22,7 +31,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     app.exit(0);
   });
-  std::printf("first\n");
+  std::printf("first %lld\n", static_cast<long long>(::getpid()));
   std::fflush(stdout);
   QTimer::singleShot(20000, &app, [&app] { app.exit(1); });
   return app.exec();

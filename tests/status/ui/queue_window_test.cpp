@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -175,9 +176,18 @@ class QueueWindowTest : public QObject {
     QVERIFY(c.frame->action(Command::kViewQueue)->isChecked());
     QCOMPARE(c.window()->windowTitle(), QStringLiteral("Call Queue"));
     QCOMPARE(c.window()->geometry(), settings::to_qrect(c.frame->default_rects().queue));
+    // The columns keep their widths, made wider where the font needs it:
+    // a station's line and an hour's waiting time are never cut.
+    auto* view = c.window()->view();
     for (int col = 0; col < CQueueDoc::kColumnCount; ++col) {
-      QCOMPARE(c.window()->view()->columnWidth(col), status::CQueueView::kColumnWidths[col]);
+      QVERIFY(view->columnWidth(col) >= status::CQueueView::kColumnWidths[col]);
     }
+    QCOMPARE(view->columnWidth(2), status::CQueueView::kColumnWidths[2]);
+    QCOMPARE(view->columnWidth(3), status::CQueueView::kColumnWidths[3]);
+    const QFontMetrics metrics(view->font());
+    QVERIFY(view->columnWidth(0) >
+            view->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("STA 9999")));
+    QVERIFY(view->columnWidth(1) > metrics.horizontalAdvance(QStringLiteral("10:00:00")));
 
     // The box waits for the next turn of the event loop, never inside the
     // dispatch or the download's end.
