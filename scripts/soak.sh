@@ -70,8 +70,8 @@ mon=""
 
 stopped=$(grep 'stopped:' "$work/zexsim.log" | tail -n 1)
 summary=$(grep 'orvel-monitor:' "$work/monitor.log" | tail -n 1)
-sent=$(sed -n 's/.*stopped: \([0-9]*\) frames sent, \([0-9]*\) bytes.*/\1/p' <<<"$stopped")
-unsent=$(sed -n 's/.*frames sent, \([0-9]*\) bytes not on the line.*/\1/p' <<<"$stopped")
+sent=$(sed -n 's/.*stopped: \([0-9]*\) frames sent.*/\1/p' <<<"$stopped")
+unsent=$(sed -n 's/.*, \([0-9]*\) bytes not on the line.*/\1/p' <<<"$stopped")
 received=$(sed -n 's/.*: \([0-9]*\) frames received, \([0-9]*\) rejected.*/\1/p' <<<"$summary")
 rejected=$(sed -n 's/.*frames received, \([0-9]*\) rejected.*/\1/p' <<<"$summary")
 rss_start=$(sed -n 's/.*memory \(-\{0,1\}[0-9]*\) kB after the download.*/\1/p' <<<"$summary")

@@ -11,20 +11,16 @@
 // as soon as its window is shown and reports on standard error when the
 // window was shown and when the download completed.
 
-#include <time.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "link/ui/trace_window.h"
+#include "platform/posix/process_age.h"
 #include "platform/posix/system_clock.h"
 #include "platform/qt/qt_notifier.h"
 #include "platform/qt/qt_settings_store.h"
@@ -52,26 +48,6 @@ bool have_display() {
 bool env_on(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::string(v) != "0";
-}
-
-// Milliseconds since the process started (its start time in /proc against
-// the boot clock), so that loading the libraries counts too.
-double ms_since_process_start() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  unsigned long long start_ticks = 0;
-  // Fields after the command name start at field 3; starttime is field 22.
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-    if (i == 22) start_ticks = std::stoull(field);
-  }
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double now_ms = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-  return now_ms - start_ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -171,12 +147,12 @@ int main(int argc, char** argv) {
   if (env_on("ORVEL_AUTO_LOGON")) {
     QTimer::singleShot(0, &frame, [&frame] {
       std::fprintf(stderr, "orvel: main window shown %.1f ms after start\n",
-                   ms_since_process_start());
+                   orvel::platform::ms_since_process_start());
       frame.log_on();
     });
     QObject::connect(&frame, &orvel::shell::CMainFrame::downloadCompleted, &frame, [&language] {
       std::fprintf(stderr, "orvel: all system information received %.1f ms after start\n",
-                   ms_since_process_start());
+                   orvel::platform::ms_since_process_start());
       std::fprintf(stderr, "orvel: language file read %llu times\n",
                    static_cast<unsigned long long>(language.file_reads()));
     });

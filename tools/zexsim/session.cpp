@@ -83,7 +83,9 @@ void Session::flush() {
 
 void Session::send_frame(std::uint16_t type, const Bytes& payload) {
   ++frames_sent_;
-  const Bytes out = faults_.outgoing(encode_frame(type, payload), clock_.now());
+  const Bytes frame = encode_frame(type, payload);
+  bytes_sent_ += frame.size();
+  const Bytes out = faults_.outgoing(frame, clock_.now());
   output_.insert(output_.end(), out.begin(), out.end());
 }
 

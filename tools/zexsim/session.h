@@ -37,6 +37,7 @@ class Session {
   void send_frame(std::uint16_t type, const Bytes& payload);
   // Frames sent so far (before the faults touch them).
   std::uint64_t frames_sent() const { return frames_sent_; }
+  std::uint64_t bytes_sent() const { return bytes_sent_; }
 
   Zex& zex() { return zex_; }
   const Zex& zex() const { return zex_; }
@@ -57,6 +58,7 @@ class Session {
   FrameDecoder decoder_;
   Bytes output_;
   std::uint64_t frames_sent_ = 0;
+  std::uint64_t bytes_sent_ = 0;  // of those frames, as encoded
 };
 
 }  // namespace orvel::zexsim

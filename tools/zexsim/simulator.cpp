@@ -237,7 +237,8 @@ int Simulator::run() {
         if (!again) break;  // all written, or the line refuses
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max<Millis>(1, *again)));
       }
-      print("stopped: " + std::to_string(session_.frames_sent()) + " frames sent, " +
+      print("stopped: " + std::to_string(session_.frames_sent()) + " frames sent (" +
+            std::to_string(session_.bytes_sent()) + " bytes), " +
             std::to_string(attached_ ? writer_->queued() : 0) + " bytes not on the line");
       return kExitOk;
     }

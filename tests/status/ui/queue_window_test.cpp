@@ -17,13 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_ui_poster.h"
-#include "platform/fake/memory_settings_store.h"
-#include "platform/fake/recording_notifier.h"
 #include "settings/ui/qt_settings_values.h"
-#include "shell/ui/main_frame.h"
 #include "status/ui/queue_window_parts.h"
+#include "window_rig.h"
 
 using namespace orvel;
 using shell::Command;
@@ -73,43 +69,19 @@ Bytes line_state(int line, std::uint8_t state) {
 // A main window over a session with eight CO lines and four stations
 // (numbers 201 to 204, named STA1 to STA4), and the queue window's
 // controller on it.
-struct Console {
-  platform::MemorySettingsStore store;
-  platform::FakeClock clock;
-  platform::FakeUiPoster poster;
-  platform::RecordingNotifier notifier;
-  texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
-  QTemporaryDir dir;
+struct Console : status::testing::WindowRig {
   SentLines sent;
-  std::unique_ptr<shell::Session> session;
-  std::unique_ptr<shell::CMainFrame> frame;
   std::unique_ptr<status::QueueWindowController> queue_window;
 
   Console() {
-    shell::SessionOptions options;
-    options.database_folder = dir.filePath(QStringLiteral("Database")).toStdString();
-    session = std::make_unique<shell::Session>(
-        shell::SessionServices{store, clock, poster, notifier, clock, language}, options);
-    frame = std::make_unique<shell::CMainFrame>(*session);
-    session->initialise();
     session->trace().attach(&sent);
     queue_window = std::make_unique<status::QueueWindowController>(*frame, session->call_queue());
     frame->resize(1000, 700);
     frame->show();
   }
-  ~Console() {
+  ~Console() override {
     session->trace().detach(&sent);
     queue_window.reset();
-    frame.reset();
-    session.reset();
-  }
-  void receive(const Bytes& payload) {
-    session->on_link_packet(payload);
-    poster.drain();
-  }
-  void advance(int ms) {
-    clock.advance(ms);
-    poster.drain();
   }
   // Logged on, with the lines and stations known.
   void log_on() {

@@ -19,13 +19,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_ui_poster.h"
-#include "platform/fake/memory_settings_store.h"
-#include "platform/fake/recording_notifier.h"
-#include "shell/session.h"
-#include "shell/ui/main_frame.h"
 #include "status/ui/status_dialogs.h"
+#include "window_rig.h"
 
 using namespace orvel;
 using status::CDLOFrame;
@@ -46,26 +41,12 @@ class SentLines final : public link::TraceSink {
   std::vector<std::string> lines;
 };
 
-struct Console {
-  platform::MemorySettingsStore store;
-  platform::FakeClock clock;
-  platform::FakeUiPoster poster;
-  platform::RecordingNotifier notifier;
-  texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
-  QTemporaryDir dir;
+struct Console : status::testing::WindowRig {
   SentLines sent;
-  std::unique_ptr<shell::Session> session;
-  std::unique_ptr<shell::CMainFrame> frame;
   StatusWindows* windows = nullptr;
 
-  explicit Console(int stations = 12, int lines = 4) {
-    shell::SessionOptions options;
-    options.keep_databases = false;
-    session = std::make_unique<shell::Session>(
-        shell::SessionServices{store, clock, poster, notifier, clock, language}, options);
-    frame = std::make_unique<shell::CMainFrame>(*session);
+  explicit Console(int stations = 12, int lines = 4) : WindowRig(/*keep_databases=*/false) {
     windows = new StatusWindows(*frame);
-    session->initialise();
     session->trace().keyset_events = true;
     session->trace().attach(&sent);
     session->stations().resize(stations);
@@ -75,11 +56,7 @@ struct Console {
     frame->resize(1000, 700);
     frame->show();
   }
-  ~Console() {
-    session->trace().detach(&sent);
-    frame.reset();
-    session.reset();
-  }
+  ~Console() override { session->trace().detach(&sent); }
   std::vector<std::string> sent_lines() {
     poster.drain();
     return sent.take();
