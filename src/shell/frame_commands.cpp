@@ -155,6 +155,12 @@ CommandState command_state(Command c, const FrameState& s) {
     case C::kViewQueue:
       r.enabled = r.enabled && s.download_finished;
       break;
+    case C::kViewKeyset:
+    case C::kViewMiniKeyset:
+    case C::kPaging:
+      // The keys go to the ZEX as the attendant's: only while logged on.
+      r.enabled = r.enabled && s.logged_on;
+      break;
     case C::kViewToolbar:
       r.checked = s.toolbar_visible;
       break;

@@ -40,6 +40,7 @@ Session::Session(SessionServices services, SessionOptions options)
       queue_(status::CallQueueServices{builder_, trace_, services.timers, stations_, trunks_}),
       call_operations_(status::CallOperationServices{builder_, stations_, console_}),
       blink_clocks_(services.timers),
+      keyset_(services.timers, builder_, trace_),
       console_(services.timers, builder_, trace_, services.language, notices_, stations_, trunks_,
                attendant_, *this),
       dispatcher_(console_, trace_) {
@@ -47,6 +48,7 @@ Session::Session(SessionServices services, SessionOptions options)
   stations_.set_call_operations(&call_operations_);
   trunks_.set_queue_notices(&queue_);
   console_.attach(dispatcher_);
+  dispatcher_.set_keyset_handler(&keyset_);
   link_.set_receiver(this);
   if (!options_.keep_databases) {
     stations_.set_without_database();
@@ -183,9 +185,15 @@ void Session::log_off() {
   builder_.log_off_req();
 }
 
-void Session::date_format_default() { builder_.sctl_lcd_daytime(); }
+void Session::date_format_command() {
+  if (keyset_.display().date_format() == keyset::kFormatUnknown) {
+    builder_.sctl_lcd_daytime();
+  } else {
+    builder_.send_key_string("T*5");
+  }
+}
 
-void Session::time_format_default() { builder_.send_key_string("T*6"); }
+void Session::time_format_command() { builder_.send_key_string("T*6"); }
 
 // ---- closing ----
 
@@ -267,6 +275,7 @@ void Session::progress(const std::string& text_key, int percent) {
 }
 
 void Session::clear_status_display() {
+  keyset_.clear_display();
   notify([](SessionObserver& o) { o.status_display_cleared(); });
   notify([](SessionObserver& o) { o.session_changed(); });
 }

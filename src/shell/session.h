@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keyset/keyset.h"
 #include "link/dispatcher.h"
 #include "link/key_string.h"
 #include "link/message_builder.h"
@@ -117,11 +118,12 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   bool log_on();
   // Asks whether to log off, and sends the request on yes.
   void log_off();
-  // The two date and time items of the programming menu, until the keyset
-  // has seen the display's formats: the ZEX shows date and time, or the
-  // time format key string.
-  void date_format_default();
-  void time_format_default();
+  // The two date and time items of the programming menu. The date item
+  // toggles the date format ("T*5") once the keyset has seen which one the
+  // display uses, and until then asks the ZEX to show date and time; the
+  // time item toggles the time format ("T*6").
+  void date_format_command();
+  void time_format_command();
   // A port that could not be opened or set: the message and the reason.
   void report_port_failure(const char* text_key, const link::PortError& error);
 
@@ -159,6 +161,8 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   // The attendant's call operations on stations (the status window's
   // clicks); the station table runs its operations through them.
   status::CallOperations& call_operations() { return call_operations_; }
+  // The attendant keyset: its lamps and display, kept for the whole run.
+  keyset::Keyset& keyset() { return keyset_; }
   // The shared clocks of every blinking lamp.
   status::BlinkClocks& blink_clocks() { return blink_clocks_; }
   status::DiagnosticOptions& diagnostics() { return diagnostics_; }
@@ -218,6 +222,7 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::CallQueue queue_;
   status::CallOperations call_operations_;
   status::BlinkClocks blink_clocks_;
+  keyset::Keyset keyset_;
   ZexConsole console_;
   link::Dispatcher dispatcher_;
   std::unique_ptr<status::StationDatabase> station_db_;

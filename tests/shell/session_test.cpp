@@ -209,6 +209,30 @@ TEST_F(SessionTest, TheCallQueueFollowsRingsAndHoldUntilTheLogOff) {
   EXPECT_TRUE(session.call_queue().entries().empty());
 }
 
+// Keyset commands reach the session's keyset whatever follows them in the
+// packet, and the log-off blanks the display but keeps the lamps.
+TEST_F(SessionTest, KeysetCommandsLightLampsAndWriteTheDisplayUntilTheLogOff) {
+  Session& session = make((root_ / "Database").string());
+  session.initialise();
+  session.on_link_packet({0x00, 0x01});
+  session.trunks().resize(8);
+  session.on_link_packet({0x82, 0x21, 0xFF, 0x13,  // lamps 5 and 6 green
+                          0x82, 0x4F, 0xC7, 0x00,  // the first field
+                          0x82, 0x4F, 'O',  'K',   // its text
+                          0x84, 0x02, 0x05, 0x11,  // line 6 on hold
+                          0x82, 0x4E, 0x92, 0x35});
+  EXPECT_EQ(session.keyset().lamp(5).pattern, 3);
+  EXPECT_EQ(session.keyset().lamp(6).pattern, 1);
+  EXPECT_EQ(session.keyset().lamp(36).pattern, 5);
+  EXPECT_EQ(session.keyset().display().fields()[0], "OK");
+  EXPECT_EQ(session.call_queue().entries().size(), 1u);
+
+  session.on_link_packet({0x00, 0x03});  // LOG_OFF_ACK
+  clock_.advance(ZexConsole::kCleanupMs);
+  EXPECT_EQ(session.keyset().display().fields()[0], "");
+  EXPECT_EQ(session.keyset().lamp(5).pattern, 3);
+}
+
 // The far end of the line goes away while logged on: the console notices at
 // once, closes the port, is logged off, says so once naming the device, and
 // the next log-on opens the device afresh (here a new pseudo-terminal behind

@@ -67,6 +67,8 @@ CMainFrame::CMainFrame(Session& session, FrameOptions options, QWidget* parent)
   resize(1024, 768);
   retranslate();
   session_.add_observer(this);
+  session_.keyset().add_observer(this);
+  keyset_display_changed();
   update_commands();
 }
 
@@ -75,6 +77,7 @@ CMainFrame::~CMainFrame() {
   // this one: their signals must not reach a CMainFrame that is gone.
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   session_.remove_observer(this);
+  session_.keyset().remove_observer(this);
 }
 
 // ---- construction of the bars and menus ----
@@ -210,6 +213,7 @@ void CMainFrame::retranslate() {
   const texts::TextTable table(language_);
   update_title();
   texts::translate_menu(table, menuBar());
+  update_format_items();
   toolbar_->setWindowTitle(texts::qtr(table, "#:toolbar_title"));
   // The button that shows the buttons a narrow window hides has no text of
   // its own: a screen reader would read nothing.
@@ -360,20 +364,10 @@ void CMainFrame::run_command(Command command) {
       sub_port_settings();
       break;
     case Command::kDateFormat:
-      if (auto& h = handlers_[static_cast<int>(command)]) {
-        h();
-      } else {
-        // Until the keyset has seen the display's formats, the date item
-        // asks the ZEX to show date and time.
-        session_.date_format_default();
-      }
+      session_.date_format_command();
       break;
     case Command::kTimeFormat:
-      if (auto& h = handlers_[static_cast<int>(command)]) {
-        h();
-      } else {
-        session_.time_format_default();
-      }
+      session_.time_format_command();
       break;
     case Command::kLanguage:
       show_language_dialog();
@@ -546,6 +540,32 @@ void CMainFrame::download_progress(const std::string& text_key, int percent) {
 
 void CMainFrame::status_display_cleared() {
   for (QLineEdit* line : lcd_lines_) line->clear();
+}
+
+void CMainFrame::keyset_display_changed() {
+  const auto& fields = session_.keyset().display().fields();
+  for (std::size_t i = 0; i < lcd_lines_.size() && i < fields.size(); ++i) {
+    const QString text = QString::fromLatin1(fields[i].data(), static_cast<int>(fields[i].size()));
+    if (lcd_lines_[i]->text() != text) lcd_lines_[i]->setText(text);
+  }
+  update_format_items();
+}
+
+void CMainFrame::update_format_items() {
+  const texts::TextTable table(language_);
+  const auto& display = session_.keyset().display();
+  // The date item offers the other date format once one was seen; before
+  // that it asks the ZEX to show date and time. The time item likewise;
+  // before a time was seen it toggles all the same.
+  const char* date_key = display.date_format() == keyset::kDateDayFirst ? "#:dtf_date_mdy_MENU"
+                         : display.date_format() == keyset::kDateMonthFirst
+                             ? "#:dtf_date_dmy_MENU"
+                             : "#:dtf_initialize_dt_MENU";
+  const char* time_key = display.time_format() == keyset::kTime12Hour   ? "#:dtf_time_hour24_MENU"
+                         : display.time_format() == keyset::kTime24Hour ? "#:dtf_time_hour12_MENU"
+                                                                        : "#:time_format_MENU(&T)";
+  if (QAction* a = action(Command::kDateFormat)) texts::rekey_action(table, a, date_key);
+  if (QAction* a = action(Command::kTimeFormat)) texts::rekey_action(table, a, time_key);
 }
 
 void CMainFrame::data_windows_closing() {

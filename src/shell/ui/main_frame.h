@@ -38,7 +38,9 @@ struct FrameOptions {
 // bar around the area of the child windows, and the open-window table. It
 // shows the session it is given (which must outlive it) and passes the menu
 // commands to it; it closes only once the session lets it (after a log-off).
-class CMainFrame final : public QMainWindow, public SessionObserver {
+class CMainFrame final : public QMainWindow,
+                         public SessionObserver,
+                         private keyset::KeysetObserver {
   Q_OBJECT
 
  public:
@@ -142,6 +144,10 @@ class CMainFrame final : public QMainWindow, public SessionObserver {
   void build_tool_bar();
   void build_status_bar();
   void build_lcd_bar();
+  // The LCD screen bar shows the keyset's display; the date and time items
+  // follow the formats it has seen.
+  void keyset_display_changed() override;
+  void update_format_items();
   void post_title_update();
   void update_title();
   void arrange_icons();

@@ -138,7 +138,7 @@ const QImage& lamp_image(std::uint8_t shown, bool deep) {
     }
     return all;
   }();
-  const int c = shown < kLampColourCount ? shown : kLampOff;
+  const int c = shown < kLampColourCount ? static_cast<int>(shown) : static_cast<int>(kLampOff);
   return images[static_cast<std::size_t>((deep ? kLampColourCount : 0) + c)];
 }
 

@@ -116,6 +116,11 @@ void translate_menu(const TextTable& table, QMenuBar* bar) {
   for (QAction* a : bar->actions()) translate_action(table, a);
 }
 
+void rekey_action(const TextTable& table, QAction* action, const char* key) {
+  action->setProperty(kKeyProperty, QString::fromUtf8(key));
+  action->setText(qtr(table, key));
+}
+
 void translate_dialog(const TextTable& table, QWidget* dialog) {
   translate_window(table, dialog);
   for (QWidget* w : dialog->findChildren<QWidget*>()) {

@@ -34,6 +34,9 @@ void translate_window(const TextTable& table, QWidget* window);
 // own text; separators are skipped.
 void translate_menu(const TextTable& table, QMenu* menu);
 void translate_menu(const TextTable& table, QMenuBar* bar);
+// Gives an action another key (a menu item whose text follows a state) and
+// shows its text; later translations use the new key.
+void rekey_action(const TextTable& table, QAction* action, const char* key);
 
 // A dialog: its caption and each labelled control below it (buttons, labels,
 // check boxes, group boxes, tab titles). Edit fields and lists keep their
