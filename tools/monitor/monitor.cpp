@@ -67,7 +67,9 @@ const char* const kUsage =
     "  --commands     with --logon: read commands from standard input, one a\n"
     "                 line: logon (open the port when it is closed and log on\n"
     "                 again), logoff (log off; the question is answered yes),\n"
-    "                 state (print the log state, the phase and the port)\n"
+    "                 state (print the log state, the phase and the port),\n"
+    "                 keyset (print the keyset's display fields and lit lamps),\n"
+    "                 key HH (press the keyset key of hexadecimal code HH)\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
@@ -220,8 +222,31 @@ class CommandReader {
                    session_.is_logged_on() ? "logged on" : "logged off",
                    kPhases[static_cast<int>(session_.console().phase())],
                    session_.main_open() ? "open" : "closed");
+    } else if (line == "keyset") {
+      // The display fields in brackets, then every lamp not off as
+      // number:colour pattern ("26:g1" green steady, "1:r3" red blinking).
+      const keyset::Keyset& k = session_.keyset();
+      std::string text = "Keyset:";
+      for (const std::string& f : k.display().fields()) text += " [" + f + "]";
+      text += " lamps";
+      for (int n = 1; n <= keyset::kLampCount; ++n) {
+        const keyset::KeyLamp l = k.lamp(n);
+        if (l.pattern == 0) continue;
+        text +=
+            " " + std::to_string(n) + ":" + (l.colour == 3 ? "g" : "r") + std::to_string(l.pattern);
+      }
+      trace_.trace_text(link::kTraceGeneral, text);
+    } else if (line.rfind("key ", 0) == 0) {
+      char* end = nullptr;
+      const unsigned long code = std::strtoul(line.c_str() + 4, &end, 16);
+      if (end == line.c_str() + 4 || *end != '\0' || code > 0xFF) {
+        std::fprintf(stderr, "orvel-monitor: key wants a hexadecimal key code: %s\n", line.c_str());
+      } else {
+        session_.keyset().press(static_cast<std::uint8_t>(code));
+      }
     } else {
-      std::fprintf(stderr, "orvel-monitor: unknown command %s (logon, logoff, state)\n",
+      std::fprintf(stderr,
+                   "orvel-monitor: unknown command %s (logon, logoff, state, keyset, key HH)\n",
                    line.c_str());
     }
   }
