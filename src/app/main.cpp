@@ -18,7 +18,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "keyset/ui/keyset_window.h"
+#include "keyset/ui/mini_keyset_dialog.h"
 #include "link/ui/trace_window.h"
 #include "platform/posix/process_age.h"
 #include "platform/posix/system_clock.h"
@@ -141,6 +144,12 @@ int main(int argc, char** argv) {
   // calls waiting for the attendant.
   orvel::status::StatusWindows status_windows(frame);
   orvel::status::QueueWindowController queue_window(frame, session.call_queue());
+  // The keyset window, the mini keyset and paging; an idle CO line taken in
+  // the CO window opens the mini keyset beside its button.
+  orvel::keyset::KeysetWindowController keyset_window(frame);
+  orvel::status::StatusWindowHooks status_hooks;
+  status_hooks.mini_keyset = orvel::keyset::mini_keyset_beside_hook(frame);
+  status_windows.set_hooks(std::move(status_hooks));
   session.initialise();
   frame.show_with_saved_placement();
 

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> own_state(std::uint8_t state) { return {0x85, state, 0
 class SentLines final : public link::TraceSink {
  public:
   void trace_line(int level, const std::string& line) override {
-    if (level == link::kTraceSent) lines.push_back(line);
+    if (level == link::kTraceSent || level == link::kTraceKeysetEvent) lines.push_back(line);
   }
   int count(const std::string& name) const {
     int n = 0;
@@ -390,17 +390,17 @@ class MainFrameTest : public QObject {
     QTest::newRow("local") << 2 << "&Datei"
                            << "&Beenden"
                            << "Orvel für ZEX"
-                           << "&Datumsformat"
+                           << "&Datum und Uhrzeit anzeigen"
                            << "&Zeitformat";
     QTest::newRow("symbol") << 0 << "#:file_MENU(&F)"
                             << "#:exit_MENU(&X)"
                             << "#:main_window_WINTITLE"
-                            << "#:date_format_MENU(&D)"
+                            << "#:dtf_initialize_dt_MENU"
                             << "#:time_format_MENU(&T)";
     QTest::newRow("poor English") << 1 << "&File"
                                   << "E&xit"
                                   << "Orvel for ZEX"
-                                  << "&Date format"
+                                  << "Show &date and time"
                                   << "&Time format";
   }
   void languageChangeTranslatesMenusAgain() {
@@ -423,6 +423,44 @@ class MainFrameTest : public QObject {
     QCOMPARE(c.frame->action(Command::kDateFormat)->text(), dateItem);
     QCOMPARE(c.frame->action(Command::kTimeFormat)->text(), timeItem);
     QCOMPARE(c.store.read_int("Language", "Mode"), std::optional<std::int32_t>(mode));
+  }
+
+  // The date and time items follow what the keyset's display has shown:
+  // before a date, the date item asks the ZEX to show date and time; after
+  // one, both items offer the other format and press its key string.
+  void formatItemsFollowTheKeysetDisplay() {
+    Console c;
+    c.log_on();
+    c.receive(own_state(0x40));  // idle: programming allowed
+    c.session->trace().keyset_events = true;
+    const texts::TextTable table(c.language);
+    QCOMPARE(c.frame->action(Command::kDateFormat)->text(),
+             texts::qtr(table, "#:dtf_initialize_dt_MENU"));
+    c.frame->run_command(Command::kDateFormat);
+    c.poster.drain();
+    QCOMPARE(c.sent.count("SCTL_LcdDaytime"), 1);
+
+    // A day-first date and a 12-hour time, two display bytes a command.
+    c.receive({0x82, 0x4F, 0xC1, 0x15, 0x82, 0x4F, 0x06, 0x24, 0x82, 0x4F, 0xCA, 0x00,
+               0x82, 0x4F, 0xC2, 0x09, 0x82, 0x4F, 0x05, 'a',  0x82, 0x4F, 'm',  0xCB});
+    QCOMPARE(c.frame->lcd_line(1), QStringLiteral(" 15 JUN 24"));
+    QCOMPARE(c.frame->lcd_line(2), QStringLiteral("   09:05 am"));
+    QCOMPARE(c.frame->action(Command::kDateFormat)->text(),
+             texts::qtr(table, "#:dtf_date_mdy_MENU"));
+    QCOMPARE(c.frame->action(Command::kTimeFormat)->text(),
+             texts::qtr(table, "#:dtf_time_hour24_MENU"));
+    c.frame->run_command(Command::kDateFormat);
+    c.frame->run_command(Command::kTimeFormat);
+    c.poster.drain();
+    QCOMPARE(c.sent.count("SCTL_LcdDaytime"), 1);
+    QCOMPARE(c.sent.count("MY_MULTIPLE_DUDI_EVENT:63.9a.94."), 1);  // T*5
+    QCOMPARE(c.sent.count("MY_MULTIPLE_DUDI_EVENT:63.9a.95."), 1);  // T*6
+
+    // The log-off blanks the bar; what was learnt of the formats stays.
+    c.session->keyset().clear_display();
+    QCOMPARE(c.frame->lcd_line(1), QString());
+    QCOMPARE(c.frame->action(Command::kDateFormat)->text(),
+             texts::qtr(table, "#:dtf_date_mdy_MENU"));
   }
 
   void languageChangeReachesTheOpenProgressDialog() {
