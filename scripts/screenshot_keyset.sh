@@ -16,50 +16,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$(cd "${1:-.}" && pwd)
 
-if [ -z "${ORVEL_SCREENSHOT_INNER:-}" ]; then
-  if [ -z "${ORVEL_BUILD_DIR:-}" ]; then
-    "$top/scripts/install-deps.sh"
-    cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_TESTS=OFF \
-      -DORVEL_BENCH=OFF >/dev/null
-    cmake --build "$top/build" --target orvel zexsim >/dev/null
-  fi
-  ORVEL_SCREENSHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out"
-fi
-build=${ORVEL_BUILD_DIR:-$top/build}
-
-work=$(mktemp -d)
-cd "$work"
-mkfifo commands
-sleep 100000 >commands &
-holder=$!
-"$build/tools/zexsim/zexsim" --link "$work/zex" --baud 38400 --traffic 0 <commands \
-  >zexsim.log 2>&1 &
-sim=$!
-exec 3>commands
-for _ in $(seq 100); do [ -e zex ] && break; sleep 0.05; done
-# A settings file of its own: the first start, with the default window places.
-printf '[COM%%28ZEX%%29%%20port]\nPort%%20Number=%s\nBaud%%20Rate=38.4k\n' "$work/zex" >orvel.ini
-ORVEL_DATA_DIR="$top/lang" ORVEL_SETTINGS_FILE="$work/orvel.ini" \
-  "$build/src/app/orvel" >orvel.log 2>&1 &
-console=$!
-trap 'kill $console $sim $holder 2>/dev/null || true; rm -rf "$work"' EXIT
-
-wid=$(xdotool search --sync --onlyvisible --pid "$console" | head -n 1)
-xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" alt+c
-sleep 0.5
-xdotool key l # Log on
-sleep 8
-# The progress window waits for the speed-bin choice, and the queue's note
-# for its OK: both go away.
-if progress=$(xdotool search --name "Log-on" | head -n 1); then
-  xdotool key --window "$progress" Escape || true
-fi
-sleep 0.5
-if note=$(xdotool search --name "^Call Queue$" | head -n 1); then
-  xdotool key --window "$note" Return || true
-fi
-sleep 0.5
+# shellcheck source=scripts/screenshot_common.sh
+source "$top/scripts/screenshot_common.sh"
+screenshot_enter "$0" "$out"
+start_sim_and_console
+log_on
+dismiss_logon_boxes
 
 # Two CO lines ring: their flexible keys blink. The operator presses DND
 # and takes CO 2 with its flexible key, where a first start places the

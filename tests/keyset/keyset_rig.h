@@ -18,16 +18,8 @@
 
 namespace orvel::keyset::testing {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct RecordingSender : link::PacketSender {
-  std::vector<Bytes> packets;
-  bool send_packet(const std::uint8_t* bytes, std::size_t count) override {
-    packets.emplace_back(bytes, bytes + count);
-    return true;
-  }
-  std::vector<std::string> words() const { return status::testing::describe_all(packets); }
-};
+using status::testing::Bytes;
+using status::testing::RecordingSender;
 
 struct LampLog : KeysetObserver {
   std::vector<int> lamps;

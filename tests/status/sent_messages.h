@@ -12,8 +12,11 @@
 
 #include "link/key_string.h"
 #include "link/message_codes.h"
+#include "link/packet_sender.h"
 
 namespace orvel::status::testing {
+
+using Bytes = std::vector<std::uint8_t>;
 
 // The key string whose codes `codes` are, among the few the tests press.
 inline std::string key_text(const std::vector<std::uint8_t>& codes) {
@@ -63,5 +66,15 @@ inline std::vector<std::string> describe_all(
   for (const auto& p : packets) words.push_back(describe(p));
   return words;
 }
+
+// A packet sender that keeps what it was given.
+struct RecordingSender : link::PacketSender {
+  std::vector<Bytes> packets;
+  bool send_packet(const std::uint8_t* bytes, std::size_t count) override {
+    packets.emplace_back(bytes, bytes + count);
+    return true;
+  }
+  std::vector<std::string> words() const { return describe_all(packets); }
+};
 
 }  // namespace orvel::status::testing

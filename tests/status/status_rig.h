@@ -17,22 +17,13 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_ui_poster.h"
 #include "platform/fake/recording_notifier.h"
+#include "status/sent_messages.h"
 #include "status/station_database.h"
 #include "status/station_table.h"
 #include "status/trunk_database.h"
 #include "status/trunk_table.h"
 
 namespace orvel::status::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-struct RecordingSender : link::PacketSender {
-  std::vector<Bytes> packets;
-  bool send_packet(const std::uint8_t* bytes, std::size_t count) override {
-    packets.emplace_back(bytes, bytes + count);
-    return true;
-  }
-};
 
 // Received-message lines, without time and mark.
 struct TraceLines : link::TraceSink {
