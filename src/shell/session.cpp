@@ -37,6 +37,7 @@ Session::Session(SessionServices services, SessionOptions options)
                                     translator(services.language), &diagnostics_},
               stations_),
       attendant_(builder_, trace_),
+      zex_clock_(services.timers, builder_),
       queue_(status::CallQueueServices{builder_, trace_, services.timers, stations_, trunks_}),
       call_operations_(status::CallOperationServices{builder_, stations_, console_}),
       blink_clocks_(services.timers),

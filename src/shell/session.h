@@ -19,6 +19,7 @@
 #include "platform/user_notifier.h"
 #include "platform/wall_clock.h"
 #include "programming/attendant_query.h"
+#include "programming/zex_clock_request.h"
 #include "shell/zex_console.h"
 #include "status/call_operations.h"
 #include "status/call_queue.h"
@@ -156,6 +157,8 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::StationDatabase* station_database() { return station_db_.get(); }
   status::TrunkDatabase* trunk_database() { return trunk_db_.get(); }
   programming::AttendantFeatureQuery& attendant() { return attendant_; }
+  // The ZEX's clock asked for by the clock-setting dialog.
+  programming::ZexClockRequest& zex_clock() { return zex_clock_; }
   // The calls waiting for the attendant, kept from log-on to log-off.
   status::CallQueue& call_queue() { return queue_; }
   // The attendant's call operations on stations (the status window's
@@ -195,6 +198,7 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   void bring_to_front() override;
   void own_station_changed() override;
   void ring(const link::RingEvent& event) override;
+  void zex_time(const link::ZexTime& time) override { zex_clock_.answer(time); }
   void finish_closing() override;
   bool end_open_dialogs() override;
 
@@ -219,6 +223,7 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::StationTable stations_;
   status::TrunkTable trunks_;
   programming::AttendantFeatureQuery attendant_;
+  programming::ZexClockRequest zex_clock_;
   status::CallQueue queue_;
   status::CallOperations call_operations_;
   status::BlinkClocks blink_clocks_;

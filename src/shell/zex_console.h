@@ -38,6 +38,8 @@ class ConsoleView {
   // The own station is known or changed: the keyset and the title follow.
   virtual void own_station_changed() = 0;
   virtual void ring(const link::RingEvent& event) = 0;
+  // The ZEX told its clock (SYSI_ZexTime).
+  virtual void zex_time(const link::ZexTime& /*time*/) {}
   // The program is waiting for the log-off to complete before it closes.
   virtual bool closing_pending() const = 0;
   virtual void finish_closing() = 0;
@@ -119,7 +121,10 @@ class ZexConsole final : public link::LogOnEvents,
   void co_name_count(int count) override;
   void paging_zones(int count) override;
   void speed_bin_range(int first, int last) override;
-  void zex_time(const link::ZexTime& time) override { zex_time_ = time; }
+  void zex_time(const link::ZexTime& time) override {
+    zex_time_ = time;
+    view_.zex_time(time);
+  }
   // AdminEvents, RingEvents, OwnStationEvents.
   void admin_result(int result) override;
   void ring(const link::RingEvent& event) override { view_.ring(event); }
