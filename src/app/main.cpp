@@ -29,6 +29,7 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timer_service.h"
 #include "platform/qt/qt_ui_poster.h"
+#include "programming/ui/programming_controller.h"
 #include "shell/session.h"
 #include "shell/ui/app_icons.h"
 #include "shell/ui/main_frame.h"
@@ -147,8 +148,11 @@ int main(int argc, char** argv) {
   // The keyset window, the mini keyset and paging; an idle CO line taken in
   // the CO window opens the mini keyset beside its button.
   orvel::keyset::KeysetWindowController keyset_window(frame);
+  // The attendant programming commands and dialogs.
+  orvel::programming::ProgrammingController programming(frame, &clock);
   orvel::status::StatusWindowHooks status_hooks;
   status_hooks.mini_keyset = orvel::keyset::mini_keyset_beside_hook(frame);
+  programming.add_station_hooks(status_hooks);
   status_windows.set_hooks(std::move(status_hooks));
   session.initialise();
   frame.show_with_saved_placement();
