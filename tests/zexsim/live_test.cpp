@@ -227,6 +227,9 @@ TEST_F(Live, ProgrammingKeyStringsChangeTheSystem) {
       {"T*07H", {0x09, 0x02}, {0x09, 0x02, 7}},
       {"T#11240701083000H", {0x01, 0x0D}, {}},  // one digit too many: refused
       {"T#112407010830H", {0x01, 0x0D}, {0x01, 0x0D, 124, 7, 1, 1, 8, 30, 0}},
+      // Two digits are the year of the century: 2026, and 1985.
+      {"T#12607010830H", {0x01, 0x0D}, {0x01, 0x0D, 126, 7, 1, 3, 8, 30, 0}},
+      {"T#18507010830H", {0x01, 0x0D}, {0x01, 0x0D, 85, 7, 1, 1, 8, 30, 0}},
       {"T#81022122HM", {0x03, 0x04, 0x02}, {0x03, 0x04, 0x03, 0x02, 'A', 'B'}},
   };
   for (const auto& c : cases) {

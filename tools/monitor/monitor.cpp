@@ -69,7 +69,10 @@ const char* const kUsage =
     "                 again), logoff (log off; the question is answered yes),\n"
     "                 state (print the log state, the phase and the port),\n"
     "                 keyset (print the keyset's display fields and lit lamps),\n"
-    "                 key HH (press the keyset key of hexadecimal code HH)\n"
+    "                 key HH (press the keyset key of hexadecimal code HH),\n"
+    "                 keys STRING (press a key string, e.g. T#908301800H),\n"
+    "                 ask daynight | ask music | ask wakeup NUMBER (print the\n"
+    "                 ZEX's answer), clock (print the ZEX's clock)\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
@@ -188,10 +191,53 @@ class MonitorView final : public shell::SessionObserver {
   std::chrono::steady_clock::time_point started_;
 };
 
+// The answers to the attendant's queries, and the ZEX's clock, as trace
+// lines (the console would open a programming dialog with them).
+class MonitorAnswers final : public programming::AttendantDialogs,
+                             public programming::ZexClockClient {
+ public:
+  MonitorAnswers(shell::Session& session, link::Trace& trace) : session_(session), trace_(trace) {
+    session_.attendant().set_dialogs(this);
+  }
+  ~MonitorAnswers() override {
+    session_.attendant().set_dialogs(nullptr);
+    session_.zex_clock().cancel(this);
+  }
+  void show_day_night(int day_hour, int day_minute, int night_hour, int night_minute) override {
+    const auto period = [](int h, int m) {
+      char b[16];
+      if (h == programming::AttendantFeatureQuery::kNotSet) return std::string("not set");
+      std::snprintf(b, sizeof b, "%02d:%02d", h, m);
+      return std::string(b);
+    };
+    trace_.trace_text(link::kTraceGeneral, "Day/night: day " + period(day_hour, day_minute) +
+                                               ", night " + period(night_hour, night_minute));
+  }
+  void show_music(int channel) override {
+    trace_.trace(link::kTraceGeneral, "Music: channel %d", channel);
+  }
+  void show_wake_up(const std::string& station, int type, int hour, int minute) override {
+    trace_.trace(link::kTraceGeneral, "Wake-up %s: type %d at %02d:%02d", station.c_str(), type,
+                 hour, minute);
+  }
+  void zex_clock(const programming::ClockFields& clock) override {
+    trace_.trace_text(link::kTraceGeneral, "ZEX clock: " + programming::clock_text(clock));
+  }
+  void zex_clock_silent() override {
+    session_.zex_clock().cancel(this);
+    trace_.trace_general("ZEX clock: no answer");
+  }
+
+ private:
+  shell::Session& session_;
+  link::Trace& trace_;
+};
+
 // The commands of --commands, one line each.
 class CommandReader {
  public:
-  CommandReader(shell::Session& session, link::Trace& trace) : session_(session), trace_(trace) {}
+  CommandReader(shell::Session& session, link::Trace& trace)
+      : session_(session), trace_(trace), answers_(session, trace) {}
 
   // Reads what standard input has; false at its end (or on an error).
   bool read_input() {
@@ -236,6 +282,25 @@ class CommandReader {
             " " + std::to_string(n) + ":" + (l.colour == 3 ? "g" : "r") + std::to_string(l.pattern);
       }
       trace_.trace_text(link::kTraceGeneral, text);
+    } else if (line.rfind("keys ", 0) == 0) {
+      if (!session_.builder().send_key_string(line.substr(5))) {
+        std::fprintf(stderr, "orvel-monitor: not a key string: %s\n", line.c_str() + 5);
+      }
+    } else if (line == "ask daynight") {
+      session_.attendant().ask_day_night();
+    } else if (line == "ask music") {
+      session_.attendant().ask_music();
+    } else if (line.rfind("ask wakeup ", 0) == 0) {
+      const std::string number = line.substr(11);
+      const std::uint16_t index = session_.stations().index_of_number(
+          static_cast<int>(std::strtol(number.c_str(), nullptr, 10)));
+      if (index == status::StationTable::kNoIndex) {
+        std::fprintf(stderr, "orvel-monitor: no station %s\n", number.c_str());
+      } else {
+        session_.attendant().ask_wake_up(number, index);
+      }
+    } else if (line == "clock") {
+      session_.zex_clock().start(&answers_);
     } else if (line.rfind("key ", 0) == 0) {
       char* end = nullptr;
       const unsigned long code = std::strtoul(line.c_str() + 4, &end, 16);
@@ -246,13 +311,15 @@ class CommandReader {
       }
     } else {
       std::fprintf(stderr,
-                   "orvel-monitor: unknown command %s (logon, logoff, state, keyset, key HH)\n",
+                   "orvel-monitor: unknown command %s (logon, logoff, state, keyset, key HH, "
+                   "keys STRING, ask daynight|music|wakeup NUMBER, clock)\n",
                    line.c_str());
     }
   }
 
   shell::Session& session_;
   link::Trace& trace_;
+  MonitorAnswers answers_;
   std::string pending_;
 };
 

@@ -311,6 +311,8 @@ bool AttendantKeyset::run_entry(std::span<const ProgramCode> codes, std::string*
   if (settings_.day_first != day_first) display_[1] = kNotDrawn;
   if (settings_.twelve_hour != twelve_hour) display_[2] = kNotDrawn;
   *shown = result.value_or("INVALID ENTRY");
+  // One line per programming entry, for whoever watches the simulator.
+  zex_.note("programmed " + keys + ": " + *shown);
   return result.has_value();
 }
 

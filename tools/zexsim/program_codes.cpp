@@ -142,14 +142,21 @@ std::optional<ProgramArgs> parse_range(std::string_view keys, const SystemConfig
   return args;
 }
 
-// The year field (2 or 3 digits, from 1900), month, day, hour, minute.
+// The year (two digits of the century, or three from 1900), month, day,
+// hour, minute.
 std::optional<ProgramArgs> parse_clock(std::string_view keys, const SystemConfig&) {
   if (!all_digits(keys) || keys.size() < 10 || keys.size() > 11) return std::nullopt;
   const std::size_t y = keys.size() - 8;
+  // Three digits are the year less 1900 ("126"); two are the year of the
+  // century as the display shows it ("26" is 2026, "85" is 1985).
+  const int year_digits = to_int(keys.substr(0, y));
+  const int year = y == 3             ? 1900 + year_digits
+                   : year_digits < 80 ? 2000 + year_digits
+                                      : 1900 + year_digits;
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", 1900 + to_int(keys.substr(0, y)),
-                to_int(keys.substr(y, 2)), to_int(keys.substr(y + 2, 2)),
-                to_int(keys.substr(y + 4, 2)), to_int(keys.substr(y + 6, 2)));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, to_int(keys.substr(y, 2)),
+                to_int(keys.substr(y + 2, 2)), to_int(keys.substr(y + 4, 2)),
+                to_int(keys.substr(y + 6, 2)));
   const auto parsed = parse_date_time(text);
   if (!parsed) return std::nullopt;
   ProgramArgs args;
