@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 #include <cstring>
 
@@ -27,12 +28,18 @@ int collate_locale(void* collator, int len_a, const void* a, int len_b, const vo
 
 void close_collator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
 
-bool register_collation(sqlite3* db) {
+// "" is the user's locale.
+bool register_collation(sqlite3* db, const char* locale) {
   UErrorCode status = U_ZERO_ERROR;
-  UCollator* collator = ucol_open("", &status);  // the user's locale
+  UCollator* collator = ucol_open(locale, &status);
   if (U_FAILURE(status) || !collator) return false;
-  return sqlite3_create_collation_v2(db, kLocaleCollation, SQLITE_UTF8, collator, &collate_locale,
-                                     &close_collator) == SQLITE_OK;
+  // The engine does not call the destructor when the registration fails.
+  if (sqlite3_create_collation_v2(db, kLocaleCollation, SQLITE_UTF8, collator, &collate_locale,
+                                  &close_collator) == SQLITE_OK) {
+    return true;
+  }
+  ucol_close(collator);
+  return false;
 }
 
 }  // namespace
@@ -58,7 +65,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, OpenMode mode,
   // Reading the schema proves the file is a database at all; WAL keeps the
   // many small writes of a download cheap.
   if (!d->execute("PRAGMA journal_mode=WAL") || !d->execute("PRAGMA synchronous=NORMAL") ||
-      !register_collation(db)) {
+      !register_collation(db, "")) {
     error = d->last_error().empty() ? "cannot set up the database" : d->last_error();
     return nullptr;
   }
@@ -125,6 +132,16 @@ bool Database::execute(const std::string& sql, const std::vector<Value>& params)
     if (r == Statement::kError) return false;
   }
 }
+
+bool Database::set_collation_locale(const std::string& locale) {
+  // Replacing the collation expires the prepared statements, so that cached
+  // ones sort with the new one too.
+  if (register_collation(db_, locale.c_str())) return true;
+  set_error_from_engine();
+  return false;
+}
+
+std::string Database::user_locale() { return uloc_getDefault(); }
 
 void Database::set_busy_timeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 

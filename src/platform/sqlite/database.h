@@ -51,6 +51,13 @@ class Database {
   bool rollback();
   bool in_transaction() const { return depth_ > 0; }
 
+  // Sorts texts on this connection with the collation of `locale` (an ICU
+  // locale name: "de", "sv", "zh_Hant") instead of the user's. A name ICU
+  // does not know sorts as its nearest known parent, at worst as the root.
+  bool set_collation_locale(const std::string& locale);
+  // The name of the user's locale as ICU sees it ("de_DE", "en_US_POSIX").
+  static std::string user_locale();
+
   // How long a write waits for a lock held by another connection.
   void set_busy_timeout(int ms);
 

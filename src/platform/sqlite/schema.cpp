@@ -28,6 +28,20 @@ std::string quote_identifier(std::string_view name) {
   return q;
 }
 
+namespace {
+
+// An integer column's type and checks: whole numbers from `low` to `high`.
+std::string integer_column(const FieldDef& f, const std::string& q, const char* low,
+                           const char* high) {
+  std::string sql = " INTEGER";
+  if (f.required) sql += " NOT NULL";
+  sql += " CHECK (" + q + " IS NULL OR (typeof(" + q + ") = 'integer' AND " + q + " BETWEEN " +
+         low + " AND " + high + "))";
+  return sql;
+}
+
+}  // namespace
+
 std::string TableDef::create_sql() const {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + quote_identifier(name) + " (";
   bool first = true;
@@ -41,16 +55,13 @@ std::string TableDef::create_sql() const {
         sql += " INTEGER PRIMARY KEY AUTOINCREMENT";
         continue;
       case FieldType::kLong:
-        sql += " INTEGER";
-        if (f.required) sql += " NOT NULL";
-        sql += " CHECK (" + q + " IS NULL OR (typeof(" + q + ") = 'integer' AND " + q +
-               " BETWEEN -2147483648 AND 2147483647))";
+        sql += integer_column(f, q, "-2147483648", "2147483647");
         break;
       case FieldType::kShort:
-        sql += " INTEGER";
-        if (f.required) sql += " NOT NULL";
-        sql += " CHECK (" + q + " IS NULL OR (typeof(" + q + ") = 'integer' AND " + q +
-               " BETWEEN -32768 AND 32767))";
+        sql += integer_column(f, q, "-32768", "32767");
+        break;
+      case FieldType::kByte:
+        sql += integer_column(f, q, "0", "255");
         break;
       case FieldType::kText:
         sql += " TEXT";

@@ -14,6 +14,7 @@ enum class FieldType {
   kAutoIncrement,  // 32-bit counter kept by the engine (the table's key)
   kLong,           // 32-bit integer
   kShort,          // 16-bit integer
+  kByte,           // 0 to 255
   kText,           // text of at most `size` characters
 };
 
