@@ -9,14 +9,7 @@ namespace {
 
 namespace sql = platform::sqlite;
 
-// ASCII letters in upper case; every other byte as it is.
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+using link::upper_ascii;
 
 // A text of decimal digits only, as a number; nothing for anything else or
 // a number beyond `limit`.
@@ -107,8 +100,8 @@ std::string list_outside_text_set(std::string_view text) {
 
 std::optional<Refusal> validate_record(SpeedBinFields& fields) {
   const std::string bin = trim_spaces(fields.bin);
-  const std::string name = upper(trim_spaces(fields.name));
-  const std::string number = upper(trim_spaces(fields.number));
+  const std::string name = upper_ascii(trim_spaces(fields.name));
+  const std::string number = upper_ascii(trim_spaces(fields.number));
   const std::string type = trim_spaces(fields.co_type);
   const std::string co_no = trim_spaces(fields.co_no);
   if (bin.empty() || number.empty()) return Refusal{"#:pbe_bin_phone_must_be_entered", {}};
@@ -137,7 +130,7 @@ std::optional<SpeedBinRecord> to_record(const SpeedBinFields& fields) {
   if (!bin) return std::nullopt;
   r.spd_no = *bin;
   r.name = fields.name;
-  for (char c : upper(fields.number)) {
+  for (char c : upper_ascii(fields.number)) {
     if ((c >= '0' && c <= '9') || c == 'P' || c == 'S' || c == 'F' || c == '#' || c == '*') {
       r.number += c;
     }

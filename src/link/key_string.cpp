@@ -60,6 +60,14 @@ bool in_set(std::string_view set, char c) {
 bool is_zex_text_char(char c) { return in_set(kZexTextChars, c); }
 bool is_zex_dial_char(char c) { return in_set(kZexDialChars, c); }
 
+std::string upper_ascii(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
 bool is_zex_text(std::string_view text) {
   return std::all_of(text.begin(), text.end(), is_zex_text_char);
 }

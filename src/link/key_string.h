@@ -37,6 +37,9 @@ bool is_zex_dial_char(char c);
 // True when every character of `text` is in the set (an empty text is).
 bool is_zex_text(std::string_view text);
 bool is_zex_dial_number(std::string_view number);
+// A typed text as the ZEX takes it: ASCII letters in upper case, every
+// other byte as it is.
+std::string upper_ascii(std::string_view text);
 
 // The key code of a plain key letter ("1".."9" 0x90..0x98, "0" 0x99,
 // "*" 0x9A, "#" 0x9B, "A".."D" 0x9C..0x9F, "R" 0x62, "T" 0x63, "S" 0x64,

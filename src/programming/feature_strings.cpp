@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "link/key_string.h"
+
 namespace orvel::programming {
 namespace {
-
-constexpr std::string_view kTextSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 .,:";
 
 std::string tr(const status::Translator& translate, std::string_view key) {
   return translate ? translate(key) : std::string(key);
@@ -38,14 +38,6 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 std::string pad2(std::string_view text) {
   std::string s(text);
   if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
@@ -55,7 +47,7 @@ std::string pad2(std::string_view text) {
 std::string outside_text_set(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (kTextSet.find(c) == std::string_view::npos) out.push_back(c);
+    if (!link::is_zex_text_char(c)) out.push_back(c);
   }
   return out;
 }
@@ -109,7 +101,7 @@ std::string cancel_wake_up_keys(std::string_view first, std::string_view last) {
 std::string music_keys(int channel) { return "T*0" + std::to_string(channel) + "H"; }
 
 std::string custom_message_keys(std::string_view number, std::string_view text) {
-  return concat({"T*7", number, "{", upper(text), "}HM"});
+  return concat({"T*7", number, "{", link::upper_ascii(text), "}HM"});
 }
 
 std::string greeting_keys(std::string_view number) { return "T#4" + pad2(number); }
@@ -137,7 +129,7 @@ std::string smdr_group_keys(SmdrAction action, int first, int last) {
 }
 
 std::string station_name_keys(std::string_view number, std::string_view name) {
-  return concat({"T#8", number, "{", upper(name), "}HM"});
+  return concat({"T#8", number, "{", link::upper_ascii(name), "}HM"});
 }
 
 std::string day_night_check(const DayNight& d) {

@@ -16,8 +16,6 @@ namespace orvel::programming {
 
 // Spaces and tabs off both ends.
 std::string trim(std::string_view text);
-// ASCII letters in upper case; other characters as they are.
-std::string upper(std::string_view text);
 // A text right-aligned in two places, padded with "0": "7" gives "07",
 // "123" stays "123".
 std::string pad2(std::string_view text);

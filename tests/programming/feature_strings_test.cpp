@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/key_string.h"
+
 namespace orvel::programming {
 namespace {
 
@@ -65,8 +67,9 @@ TEST(FeatureStrings, FieldChecksAndTheirMessages) {
             "#:input_error_directive\n\n#:first_grp_no_invalid\n#:first_grp_greater_than_last_grp");
 
   // The text set: the offending characters in order, each time they occur.
-  EXPECT_EQ(text_set_message(upper("back at 3, ok: yes."), keys_only), "");
-  EXPECT_EQ(text_set_message(upper("hi! what?!"), keys_only), "!?!#:not_in_zex_char_set");
+  EXPECT_EQ(text_set_message(link::upper_ascii("back at 3, ok: yes."), keys_only), "");
+  EXPECT_EQ(text_set_message(link::upper_ascii("hi! what?!"), keys_only),
+            "!?!#:not_in_zex_char_set");
   EXPECT_EQ(outside_text_set("MÜLLER"), "\xC3\x9C");
 
   // Day and night: one period at least; the times of a period that is on.

@@ -231,7 +231,7 @@ CCustomMessageDialog::CCustomMessageDialog(shell::Session& session, QWidget* par
 
 CProgrammingDialog::Keys CCustomMessageDialog::compose() {
   const std::string number = take(number_);
-  const std::string text = upper(take(text_));
+  const std::string text = link::upper_ascii(take(text_));
   text_->setText(QString::fromStdString(text));
   if (number.empty()) return failure("#:msg_no_must_be_entered");
   if (std::string bad = text_set_message(text, translator()); !bad.empty()) return Keys{{}, bad};
@@ -353,7 +353,7 @@ CStationNameDialog::CStationNameDialog(shell::Session& session, int station, QWi
 }
 
 CProgrammingDialog::Keys CStationNameDialog::compose() {
-  const std::string name = upper(take(name_));
+  const std::string name = link::upper_ascii(take(name_));
   name_->setText(QString::fromStdString(name));
   if (number_.empty()) return empty_field();
   if (std::string bad = text_set_message(name, translator()); !bad.empty()) return Keys{{}, bad};
