@@ -124,17 +124,23 @@ std::optional<Refusal> validate_record(SpeedBinFields& fields) {
   return std::nullopt;
 }
 
+std::string dial_digits(std::string_view number) {
+  std::string digits;
+  for (char c : upper_ascii(number)) {
+    if ((c >= '0' && c <= '9') || c == 'P' || c == 'S' || c == 'F' || c == '#' || c == '*') {
+      digits += c;
+    }
+  }
+  return digits;
+}
+
 std::optional<SpeedBinRecord> to_record(const SpeedBinFields& fields) {
   SpeedBinRecord r;
   const auto bin = decimal(trim_spaces(fields.bin), 32767);
   if (!bin) return std::nullopt;
   r.spd_no = *bin;
   r.name = fields.name;
-  for (char c : upper_ascii(fields.number)) {
-    if ((c >= '0' && c <= '9') || c == 'P' || c == 'S' || c == 'F' || c == '#' || c == '*') {
-      r.number += c;
-    }
-  }
+  r.number = dial_digits(fields.number);
   r.co_type = trim_spaces(fields.co_type);
   if (type_code(r.co_type) != static_cast<int>(CoType::kNone)) {
     const auto shown = decimal(trim_spaces(fields.co_no), 256);

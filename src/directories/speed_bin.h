@@ -94,6 +94,10 @@ std::string list_outside_text_set(std::string_view text);
 // back into `fields`.
 std::optional<Refusal> validate_record(SpeedBinFields& fields);
 
+// The number as the ZEX dials it: upper case, only the digits and "PSF#*"
+// kept.
+std::string dial_digits(std::string_view number);
+
 // The record to store from checked fields: the number in upper case with
 // only digits and "PSF#*" kept, CONo as stored_co_number(). Nothing when the
 // bin or the CO number is no number or does not fit its field.

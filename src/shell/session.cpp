@@ -42,6 +42,7 @@ Session::Session(SessionServices services, SessionOptions options)
       call_operations_(status::CallOperationServices{builder_, stations_, console_}),
       blink_clocks_(services.timers),
       keyset_(services.timers, builder_, trace_),
+      phone_book_(services.timers, builder_, trace_, services.language, notices_),
       console_(services.timers, builder_, trace_, services.language, notices_, stations_, trunks_,
                attendant_, *this),
       dispatcher_(console_, trace_) {
@@ -50,6 +51,7 @@ Session::Session(SessionServices services, SessionOptions options)
   trunks_.set_queue_notices(&queue_);
   console_.attach(dispatcher_);
   dispatcher_.set_keyset_handler(&keyset_);
+  dispatcher_.set_speed_bin_events(&phone_book_);
   link_.set_receiver(this);
   if (!options_.keep_databases) {
     stations_.set_without_database();
@@ -110,6 +112,29 @@ void Session::open_databases() {
     trunk_db_.reset();
   }
   trunks_.set_database(trunk_db_.get());
+  open_directories();
+}
+
+void Session::open_directories() {
+  // Each file sorts by the locale it was made with; a new one gets the
+  // user's. A file that cannot be used leaves its features unusable until
+  // the next start, and the other file works on.
+  const std::string locale = platform::sqlite::Database::user_locale();
+  std::string error;
+  auto speed = directories::open_speed_database(database_folder_, locale, error);
+  if (!speed) {
+    const texts::TextTable table(language_);
+    notifier_.message_box(table.tr(directories::kCannotCreateSpeedDbKey) + "\n\n" + error,
+                          table.tr(directories::kSpeedDbCaption), kStop);
+  }
+  phone_book_.attach(std::move(speed));
+  error.clear();
+  phone_numbers_ = directories::open_phone_database(database_folder_, locale, error);
+  if (!phone_numbers_) {
+    const texts::TextTable table(language_);
+    notifier_.message_box(table.tr(directories::kCannotCreatePhoneDbKey) + "\n\n" + error,
+                          table.tr(directories::kSpeedDbCaption), kStop);
+  }
 }
 
 // ---- observers ----

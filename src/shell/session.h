@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_file.h"
+#include "directories/phone_book_db.h"
+#include "directories/phone_number.h"
 #include "keyset/keyset.h"
 #include "link/dispatcher.h"
 #include "link/key_string.h"
@@ -166,6 +169,11 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::CallOperations& call_operations() { return call_operations_; }
   // The attendant keyset: its lamps and display, kept for the whole run.
   keyset::Keyset& keyset() { return keyset_; }
+  // The speed bins kept in step with the ZEX (SpeedDB.mdb; usable() false
+  // when the file could not be opened), and the private phone list
+  // (PhoneDB.mdb; nothing when it could not be opened).
+  directories::CPhoneBookDB& phone_book() { return phone_book_; }
+  directories::DirectoryFile* phone_numbers() { return phone_numbers_.get(); }
   // The shared clocks of every blinking lamp.
   status::BlinkClocks& blink_clocks() { return blink_clocks_; }
   status::DiagnosticOptions& diagnostics() { return diagnostics_; }
@@ -199,10 +207,14 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   void own_station_changed() override;
   void ring(const link::RingEvent& event) override;
   void zex_time(const link::ZexTime& time) override { zex_clock_.answer(time); }
+  void speed_bin_range(int first, int last) override { phone_book_.set_range(first, last); }
+  void speed_bins_trim() override { phone_book_.trim_to_range(); }
+  void speed_bins_reset() override { phone_book_.reset(); }
   void finish_closing() override;
   bool end_open_dialogs() override;
 
   void open_databases();
+  void open_directories();
   template <typename F>
   void notify(F&& f) {
     observers_.for_each(f);
@@ -228,6 +240,8 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   status::CallOperations call_operations_;
   status::BlinkClocks blink_clocks_;
   keyset::Keyset keyset_;
+  directories::CPhoneBookDB phone_book_;
+  std::unique_ptr<directories::DirectoryFile> phone_numbers_;
   ZexConsole console_;
   link::Dispatcher dispatcher_;
   std::unique_ptr<status::StationDatabase> station_db_;

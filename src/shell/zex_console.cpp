@@ -102,6 +102,7 @@ void ZexConsole::paging_zones(int count) {
 void ZexConsole::speed_bin_range(int first, int last) {
   speed_first_ = first;
   speed_last_ = last;
+  view_.speed_bin_range(first, last);
   download_.answer(kDlSpeedBinRange);
 }
 
@@ -158,6 +159,7 @@ void ZexConsole::on_timer(int id) {
 void ZexConsole::clean_up_log_off() {
   trace_.trace_general("Log Off");
   phase_ = Phase::kLoggedOff;
+  view_.speed_bins_reset();
   view_.clear_status_display();
   if (!abort_download()) return;  // the program is closing
   if (!logoff_text_.empty()) {
@@ -197,6 +199,7 @@ void ZexConsole::all_system_info_received() {
   builder_.zexpara_statustime(3, 1, 20);
   stations_.update_database();
   trunks_.update_database();
+  view_.speed_bins_trim();
   view_.reopen_data_windows();
   phase_ = Phase::kRunning;
 }

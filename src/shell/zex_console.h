@@ -40,6 +40,12 @@ class ConsoleView {
   virtual void ring(const link::RingEvent& event) = 0;
   // The ZEX told its clock (SYSI_ZexTime).
   virtual void zex_time(const link::ZexTime& /*time*/) {}
+  // The speed-bin synchronisation's steps: the ZEX's range of system speed
+  // bins, the end of the system information (bins beyond the range go),
+  // and the log-off (not in step any more).
+  virtual void speed_bin_range(int /*first*/, int /*last*/) {}
+  virtual void speed_bins_trim() {}
+  virtual void speed_bins_reset() {}
   // The program is waiting for the log-off to complete before it closes.
   virtual bool closing_pending() const = 0;
   virtual void finish_closing() = 0;

@@ -61,7 +61,8 @@ const char* const kUsage =
     "  --logon        log on as the attendant, download the system's\n"
     "                 configuration, keep the databases up to date and follow\n"
     "                 the live reports; log off when stopped\n"
-    "  --db DIR       the folder of the databases ExtDB.mdb and TrkDB.mdb\n"
+    "  --db DIR       the folder of the databases ExtDB.mdb, TrkDB.mdb,\n"
+    "                 SpeedDB.mdb and PhoneDB.mdb\n"
     "                 (default: the folder \"Database\" of the current directory)\n"
     "  --no-db        keep the live tables only, without database files\n"
     "  --commands     with --logon: read commands from standard input, one a\n"
@@ -72,7 +73,10 @@ const char* const kUsage =
     "                 key HH (press the keyset key of hexadecimal code HH),\n"
     "                 keys STRING (press a key string, e.g. T#908301800H),\n"
     "                 ask daynight | ask music | ask wakeup NUMBER (print the\n"
-    "                 ZEX's answer), clock (print the ZEX's clock)\n"
+    "                 ZEX's answer), clock (print the ZEX's clock),\n"
+    "                 bins download | bins upload | bins skip (bring the speed\n"
+    "                 bins in step with the ZEX once the download is done;\n"
+    "                 \"Speed bins: in step\" or \"Speed bins: failed\" follows)\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when stopped by a signal, 1 when the port or the\n"
@@ -233,11 +237,34 @@ class MonitorAnswers final : public programming::AttendantDialogs,
   link::Trace& trace_;
 };
 
+// The speed bins' initialisation, as trace lines: "Speed bins: in step" or
+// "Speed bins: failed", with the bins and the time it took.
+class SpeedBinReporter final : public directories::PhoneBookObserver {
+ public:
+  SpeedBinReporter(shell::Session& session, link::Trace& trace) : session_(session), trace_(trace) {
+    session_.phone_book().add_observer(this);
+  }
+  ~SpeedBinReporter() override { session_.phone_book().remove_observer(this); }
+  void started() { start_ = std::chrono::steady_clock::now(); }
+  void sync_ended(bool in_step) override {
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - start_;
+    const auto& bins = session_.phone_book();
+    trace_.trace(link::kTraceGeneral, "Speed bins: %s (bins %d-%d in %.1f ms)",
+                 in_step ? "in step" : "failed", bins.first_bin(), bins.last_bin(), took.count());
+  }
+
+ private:
+  shell::Session& session_;
+  link::Trace& trace_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // The commands of --commands, one line each.
 class CommandReader {
  public:
   CommandReader(shell::Session& session, link::Trace& trace)
-      : session_(session), trace_(trace), answers_(session, trace) {}
+      : session_(session), trace_(trace), answers_(session, trace), bins_(session, trace) {}
 
   // Reads what standard input has; false at its end (or on an error).
   bool read_input() {
@@ -301,6 +328,21 @@ class CommandReader {
       }
     } else if (line == "clock") {
       session_.zex_clock().start(&answers_);
+    } else if (line == "bins download" || line == "bins upload" || line == "bins skip") {
+      // The progress dialog's Start (download or upload) and Skip.
+      directories::CPhoneBookDB& bins = session_.phone_book();
+      if (!session_.is_logged_on() || bins.busy()) {
+        std::fprintf(stderr, "orvel-monitor: %s: not logged on, or the speed bins are busy\n",
+                     line.c_str());
+      } else if (line == "bins download") {
+        bins_.started();
+        bins.start_download();
+      } else if (line == "bins upload") {
+        bins_.started();
+        bins.start_upload();
+      } else {
+        bins.skip();
+      }
     } else if (line.rfind("key ", 0) == 0) {
       char* end = nullptr;
       const unsigned long code = std::strtoul(line.c_str() + 4, &end, 16);
@@ -312,7 +354,8 @@ class CommandReader {
     } else {
       std::fprintf(stderr,
                    "orvel-monitor: unknown command %s (logon, logoff, state, keyset, key HH, "
-                   "keys STRING, ask daynight|music|wakeup NUMBER, clock)\n",
+                   "keys STRING, ask daynight|music|wakeup NUMBER, clock, "
+                   "bins download|upload|skip)\n",
                    line.c_str());
     }
   }
@@ -320,6 +363,7 @@ class CommandReader {
   shell::Session& session_;
   link::Trace& trace_;
   MonitorAnswers answers_;
+  SpeedBinReporter bins_;
   std::string pending_;
 };
 

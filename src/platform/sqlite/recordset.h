@@ -75,6 +75,14 @@ class Recordset {
   void move_prev() {
     if (pos_ >= 0) --pos_;
   }
+  // The current position: 0 for the first record, record_count() past the
+  // last. move_to() clamps to -1 .. record_count().
+  long position() const { return pos_; }
+  void move_to(long pos) {
+    pos_ = pos < -1                                ? -1
+           : pos > static_cast<long>(rows_.size()) ? static_cast<long>(rows_.size())
+                                                   : pos;
+  }
 
   // Fields of the current record (NULL when there is none).
   const Value& value(std::string_view field) const;

@@ -521,7 +521,7 @@ void CMainFrame::echo_reply(const std::vector<std::uint8_t>& payload) {
 
 void CMainFrame::download_started() {
   if (!progress_) {
-    auto* dialog = new CLogStatusDialog(language_, this);
+    auto* dialog = new CLogStatusDialog(language_, &session_.phone_book(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CLogStatusDialog::logOffRequested, this,
             [this] { session_.builder().log_off_req(); });
@@ -584,7 +584,22 @@ void CMainFrame::close_data_windows() {
   update_commands();
 }
 
+void CMainFrame::open_speed_bin_initialisation() {
+  if (!session_.is_logged_on() || session_.phone_book().busy()) return;
+  if (!progress_) {
+    auto* dialog = new CLogStatusDialog(language_, &session_.phone_book(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    progress_ = dialog;
+    dialog->speed_bins_only();
+  } else {
+    progress_->enable_speed_bins();
+  }
+  progress_->show();
+  progress_->raise();
+}
+
 void CMainFrame::download_completed() {
+  if (progress_) progress_->enable_speed_bins();
   download_finished_ = true;
   update_commands();
   emit downloadCompleted();

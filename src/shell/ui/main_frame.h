@@ -103,6 +103,10 @@ class CMainFrame final : public QMainWindow,
   QToolBar* tool_bar() const { return toolbar_; }
   QDockWidget* lcd_bar() const { return lcd_dock_; }
   CLogStatusDialog* progress_dialog() const { return progress_; }
+  // The speed bins' initialisation asked for again (the speed-bin window's
+  // re-initialisation): the progress dialog's speed-bin group, ready to
+  // start. Nothing while logged off or while one runs.
+  void open_speed_bin_initialisation();
   const settings::DefaultRects& default_rects() const { return default_rects_; }
 
   Session& session() { return session_; }

@@ -380,6 +380,52 @@ class MainFrameTest : public QObject {
     QCOMPARE(c.sent.count("LOG_OFF_REQ"), 1);
   }
 
+  void progressDialogStartsTheSpeedBinsOnceTheSystemInformationIsIn() {
+    Console c;
+    c.log_on();
+    QPointer<shell::CLogStatusDialog> dialog = c.frame->progress_dialog();
+    QVERIFY(dialog);
+    c.receive({0x01, 0x0C, 0x00, 200, 0x00, 201});  // SPDI_SysRange 200-201
+    QVERIFY(!dialog->start_button()->isEnabled());
+    c.frame->download_completed();
+    QVERIFY(dialog->start_button()->isEnabled());
+    QVERIFY(dialog->skip_button()->isEnabled());
+
+    dialog->start_button()->click();
+    c.poster.drain();  // the trace lines
+    QVERIFY(!dialog->start_button()->isEnabled() && !dialog->skip_button()->isEnabled());
+    QCOMPARE(c.sent.count("SPDI_Req:200,"), 1);
+    QCOMPARE(c.sent.count("SPDI_Req:201,"), 0);
+    c.receive({0x0A, 0x01, 0x00, 200});  // SPDI_Empty 200
+    QCOMPARE(c.sent.count("SPDI_Req:201,"), 1);
+    QCOMPARE(dialog->speed_position(), 200);
+    QCOMPARE(dialog->speed_text(), QStringLiteral("Now processing bin 200"));
+    c.receive({0x0A, 0x01, 0x00, 201});
+    QVERIFY(c.session->phone_book().initialised());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);  // done: the dialog closes by itself
+  }
+
+  void skippingTheSpeedBinsOffersTheirInitialisationLater() {
+    Console c;
+    c.log_on();
+    c.frame->download_completed();
+    QPointer<shell::CLogStatusDialog> dialog = c.frame->progress_dialog();
+    dialog->skip_button()->click();
+    c.poster.drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(c.sent.count("SPDI_"), 0);
+    QVERIFY(c.session->phone_book().opening() == directories::CPhoneBookDB::Opening::kOfferReinit);
+
+    // Asked for again: only the speed-bin group, ready to start.
+    c.frame->open_speed_bin_initialisation();
+    dialog = c.frame->progress_dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(dialog->start_button()->isEnabled());
+    QVERIFY(!dialog->log_off_button()->isVisible());
+  }
+
   void languageChangeTranslatesMenusAgain_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("fileMenu");
