@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # run and test
   cups-client xvfb xauth xdotool imagemagick poppler-utils python3-aiosmtpd
-  python3-xlwt gnumeric socat cups sqlite3
+  python3-xlwt gnumeric socat cups sqlite3 openssl
 )
 
 missing=()

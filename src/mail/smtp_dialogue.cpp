@@ -122,6 +122,11 @@ SmtpAction SmtpDialogue::receive_failed() {
   return fail(kReceiveFailedText);
 }
 
+SmtpAction SmtpDialogue::tls_failed(const std::string& why) {
+  in_session_ = false;  // the connection is no longer usable
+  return fail(tr_("#:mail_tls_failed") + "\n" + why);
+}
+
 SmtpAction SmtpDialogue::timed_out() {
   // Waiting for the answer to the QUIT after a failure: that failure is
   // what the operator needs to know.

@@ -73,6 +73,9 @@ class SmtpDialogue {
   SmtpAction receive_failed();
   // The whole transfer took too long.
   SmtpAction timed_out();
+  // The secure connection could not be made (`why` in the TLS library's
+  // words).
+  SmtpAction tls_failed(const std::string& why);
 
   bool finished() const { return state_ == State::kFinished; }
   bool succeeded() const { return finished() && ok_; }
