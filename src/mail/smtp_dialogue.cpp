@@ -1,5 +1,7 @@
 #include "mail/smtp_dialogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace orvel::mail {
@@ -9,8 +11,36 @@ SmtpDialogue::SmtpDialogue(MailMessage message, Options options, Translate trans
   if (message_.from.empty()) message_.from = kDefaultSender;
 }
 
+SmtpDialogue::~SmtpDialogue() = default;
+
 std::string SmtpDialogue::hello() const {
-  return (options_.starttls ? "EHLO " : "HELO ") + options_.local_host + "\r\n";
+  const bool extended = options_.starttls || !options_.user.empty();
+  return (extended ? "EHLO " : "HELO ") + options_.local_host + "\r\n";
+}
+
+SmtpAction SmtpDialogue::after_hello(const SmtpReply& r) {
+  in_session_ = true;
+  if (options_.starttls && state_ == State::kHello) return send(State::kStartTls, "STARTTLS\r\n");
+  if (!options_.user.empty()) return log_in(r);
+  return begin_mail();
+}
+
+SmtpAction SmtpDialogue::log_in(const SmtpReply& ehlo) {
+  if (!options_.secure) return fail(tr_("#:mail_login_needs_tls"));
+  // The EHLO reply names the mechanisms on a line "AUTH PLAIN LOGIN ...".
+  std::string offered;
+  std::size_t at = 0;
+  while (at <= ehlo.text.size()) {
+    const std::size_t end = std::min(ehlo.text.find('\n', at), ehlo.text.size());
+    std::string line = ehlo.text.substr(at, end - at);
+    for (auto& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line.rfind("AUTH ", 0) == 0 || line.rfind("AUTH=", 0) == 0) offered += line.substr(5) + " ";
+    at = end + 1;
+  }
+  login_ = std::make_unique<SaslLogin>(options_.user, options_.password);
+  const std::string mechanism = login_->choose(offered);
+  if (mechanism.empty()) return fail(tr_("#:mail_login_not_offered"));
+  return send(State::kLogin, "AUTH " + mechanism + "\r\n");
 }
 
 std::string SmtpDialogue::data_content() const {
@@ -67,14 +97,20 @@ SmtpAction SmtpDialogue::reply(const SmtpReply& r) {
       return send(State::kHello, hello());
     case State::kHello:
       if (r.code != kServerStep.code) return mismatch(r, kServerStep);
-      if (options_.starttls) return send(State::kStartTls, "STARTTLS\r\n");
-      return begin_mail();
+      return after_hello(r);
     case State::kStartTls:
       if (r.code != kConnectStep.code) return mismatch(r, kConnectStep);
       return SmtpAction{SmtpAction::Kind::kStartTls, {}};
     case State::kHelloAfterTls:
       if (r.code != kServerStep.code) return mismatch(r, kServerStep);
-      return begin_mail();
+      return after_hello(r);
+    case State::kLogin:
+      if (r.code == kLoginStep.code) return begin_mail();
+      if (r.code == 334) {
+        if (const auto answer = login_->answer(r.text))
+          return send(State::kLogin, *answer + "\r\n");
+      }
+      return mismatch(r, kLoginStep);
     case State::kMailFrom:
       if (r.code != kServerStep.code) return mismatch(r, kServerStep);
       recipient_ = 0;

@@ -9,10 +9,12 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "mail/mail_message.h"
+#include "mail/sasl_login.h"
 #include "mail/smtp_reply.h"
 
 namespace orvel::mail {
@@ -44,6 +46,7 @@ inline constexpr SmtpStep kServerStep{250, "#:response_server_msg"};
 inline constexpr SmtpStep kConnectStep{220, "#:response_connect_msg"};
 inline constexpr SmtpStep kDataStep{354, "#:response_data_msg"};
 inline constexpr SmtpStep kQuitStep{221, "#:responser_deadlock_msg"};
+inline constexpr SmtpStep kLoginStep{235, "#:response_auth_msg"};
 
 // The literal texts of two failures.
 inline constexpr const char* kReceiveFailedText =
@@ -57,10 +60,16 @@ class SmtpDialogue {
     std::string local_host = "localhost";  // said in HELO / EHLO
     std::time_t now = 0;                   // the Date header
     bool starttls = false;                 // EHLO, then STARTTLS first
+    bool secure = false;                   // TLS from the start, or STARTTLS
+    // A log-in after EHLO (empty user: none). Only on a secure connection:
+    // a password never crosses the network in the clear.
+    std::string user;
+    std::string password;
   };
 
   // `message.from` empty: the default sender.
   SmtpDialogue(MailMessage message, Options options, Translate translate);
+  ~SmtpDialogue();
 
   // ---- what the connection did ----
   // Connected: the greeting is awaited (nothing to send yet).
@@ -90,6 +99,7 @@ class SmtpDialogue {
     kHello,
     kStartTls,
     kHelloAfterTls,
+    kLogin,
     kMailFrom,
     kRecipient,
     kData,
@@ -102,6 +112,8 @@ class SmtpDialogue {
   SmtpAction fail(std::string text);
   SmtpAction mismatch(const SmtpReply& reply, const SmtpStep& step);
   SmtpAction begin_mail();
+  SmtpAction after_hello(const SmtpReply& reply);
+  SmtpAction log_in(const SmtpReply& ehlo);
   std::string hello() const;
 
   MailMessage message_;
@@ -110,6 +122,7 @@ class SmtpDialogue {
   State state_ = State::kGreeting;
   bool in_session_ = false;  // HELO accepted: QUIT is owed
   std::size_t recipient_ = 0;
+  std::unique_ptr<SaslLogin> login_;
   bool ok_ = false;
   std::string text_ = "OK";
 };

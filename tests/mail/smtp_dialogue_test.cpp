@@ -126,6 +126,39 @@ TEST(SmtpDialogue, StartTlsComesBeforeTheMail) {
   EXPECT_EQ(run(two_recipients(), {220, 250, 454, 221}, true).text, "454:<#:response_connect_msg>");
 }
 
+TEST(SmtpDialogue, TheLogInGoesThroughSaslAndOnlyOverASecureConnection) {
+  const auto tr = [](std::string_view key) { return std::string(key); };
+  SmtpDialogue::Options o{"pc1", 0, true, true, "desk", "secret"};
+  SmtpDialogue d(two_recipients(), o, tr);
+  EXPECT_EQ(d.reply({220, ""}).bytes, "EHLO pc1\r\n");
+  EXPECT_EQ(d.reply({250, ""}).bytes, "STARTTLS\r\n");
+  EXPECT_EQ(d.reply({220, ""}).kind, SmtpAction::Kind::kStartTls);
+  EXPECT_EQ(d.tls_ready().bytes, "EHLO pc1\r\n");
+  EXPECT_EQ(d.reply({250, "mail.example.com\nSIZE 100\nauth plain"}).bytes, "AUTH PLAIN\r\n");
+  EXPECT_EQ(d.reply({334, ""}).bytes, "AGRlc2sAc2VjcmV0\r\n");  // "\0desk\0secret"
+  EXPECT_EQ(d.reply({235, ""}).bytes, "MAIL From: <desk@example.com>\r\n");
+
+  // Refused: the per-step text, and the session ends with QUIT.
+  SmtpDialogue refused(two_recipients(), o, tr);
+  for (int code : {220, 250, 220}) refused.reply({code, ""});
+  refused.tls_ready();
+  refused.reply({250, "AUTH PLAIN"});
+  refused.reply({334, ""});
+  EXPECT_EQ(refused.reply({535, "no"}).bytes, "QUIT\r\n");
+  EXPECT_EQ(refused.result_text(), "535:#:response_auth_msg");
+
+  // No mechanism in common, and no log-in in the clear.
+  SmtpDialogue none(two_recipients(), o, tr);
+  for (int code : {220, 250, 220}) none.reply({code, ""});
+  none.tls_ready();
+  none.reply({250, "AUTH GSSAPI"});
+  EXPECT_EQ(none.result_text(), "#:mail_login_not_offered");
+  SmtpDialogue clear(two_recipients(), {"pc1", 0, false, false, "desk", "secret"}, tr);
+  EXPECT_EQ(clear.reply({220, ""}).bytes, "EHLO pc1\r\n");
+  EXPECT_EQ(clear.reply({250, "AUTH PLAIN"}).bytes, "QUIT\r\n");
+  EXPECT_EQ(clear.result_text(), "#:mail_login_needs_tls");
+}
+
 TEST(SmtpDialogue, TheConnectionsOwnFailures) {
   const auto tr = [](std::string_view key) { return std::string(key); };
   {

@@ -24,6 +24,9 @@ bool SmtpClient::send(const ServerSettings& server, const MailMessage& message, 
   if (options.local_host.empty()) options.local_host = "localhost";
   options.now = now;
   options.starttls = server.security == ServerSettings::Security::kStartTls;
+  options.secure = server.security != ServerSettings::Security::kNone;
+  options.user = server.user;
+  options.password = server.password;
   dialogue_ = std::make_unique<SmtpDialogue>(message, options, tr_);
   reader_ = SmtpReplyReader();
   greeted_ = false;

@@ -26,6 +26,9 @@ struct ServerSettings {
   std::string host;
   int port = 25;
   Security security = Security::kNone;
+  // A log-in (empty user: none); only over STARTTLS or TLS.
+  std::string user;
+  std::string password;
 };
 
 class SmtpClient final : public QObject {

@@ -206,17 +206,23 @@ class SmtpClientTest : public QObject {
   void aRealServerReceivesTheMailAsComposed_data() {
     QTest::addColumn<int>("security");
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("plain") << static_cast<int>(ServerSettings::Security::kNone) << true;
-    QTest::newRow("STARTTLS") << static_cast<int>(ServerSettings::Security::kStartTls) << true;
-    QTest::newRow("TLS") << static_cast<int>(ServerSettings::Security::kTls) << true;
-    QTest::newRow("STARTTLS, certificate not trusted")
-        << static_cast<int>(ServerSettings::Security::kStartTls) << false;
-    QTest::newRow("TLS, certificate not trusted")
-        << static_cast<int>(ServerSettings::Security::kTls) << false;
+    QTest::addColumn<QString>("password");  // empty: no log-in
+    constexpr int kNone = static_cast<int>(ServerSettings::Security::kNone);
+    constexpr int kStartTls = static_cast<int>(ServerSettings::Security::kStartTls);
+    constexpr int kTls = static_cast<int>(ServerSettings::Security::kTls);
+    QTest::newRow("plain") << kNone << true << QString();
+    QTest::newRow("STARTTLS") << kStartTls << true << QString();
+    QTest::newRow("TLS") << kTls << true << QString();
+    QTest::newRow("STARTTLS and log-in") << kStartTls << true << QStringLiteral("s3cret pass");
+    QTest::newRow("TLS and log-in") << kTls << true << QStringLiteral("s3cret pass");
+    QTest::newRow("wrong password") << kStartTls << true << QStringLiteral("wrong");
+    QTest::newRow("STARTTLS, certificate not trusted") << kStartTls << false << QString();
+    QTest::newRow("TLS, certificate not trusted") << kTls << false << QString();
   }
   void aRealServerReceivesTheMailAsComposed() {
     QFETCH(int, security);
     QFETCH(bool, trusted);
+    QFETCH(QString, password);
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("mails"));
     QStringList args{QStringLiteral(ORVEL_SOURCE_DIR "/tests/mail/ui/smtp_sink.py"), out};
@@ -234,6 +240,9 @@ class SmtpClientTest : public QObject {
       args << (security == 1 ? QStringLiteral("--starttls") : QStringLiteral("--tls")) << cert
            << key;
     }
+    if (!password.isEmpty())
+      args << QStringLiteral("--login") << "desk"
+           << "s3cret pass";
     QProcess sink;
     sink.start(QStringLiteral("/usr/bin/python3"), args);
     QVERIFY(sink.waitForStarted());
@@ -247,10 +256,21 @@ class SmtpClientTest : public QObject {
     SmtpClient client(key_only);
     client.set_ssl_configuration(ssl);
     QSignalSpy done(&client, &SmtpClient::finished);
-    QVERIFY(client.send(
-        ServerSettings{"127.0.0.1", port, static_cast<ServerSettings::Security>(security)}, m, 0));
+    ServerSettings server{"127.0.0.1", port, static_cast<ServerSettings::Security>(security)};
+    if (!password.isEmpty()) {
+      server.user = "desk";
+      server.password = password.toStdString();
+    }
+    QVERIFY(client.send(server, m, 0));
     QVERIFY(done.wait(10000));
     const Result r{done.at(0).at(0).toBool(), done.at(0).at(1).toString()};
+    if (password == QStringLiteral("wrong")) {
+      QCOMPARE(r.text, QStringLiteral("535:#:response_auth_msg"));
+      sink.closeWriteChannel();
+      QVERIFY(sink.waitForFinished(10000));
+      QVERIFY(!QFile::exists(out));
+      return;
+    }
     if (!trusted) {
       // Nothing goes to a server whose certificate cannot be checked.
       QVERIFY(!r.ok);

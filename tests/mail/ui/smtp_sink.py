@@ -3,15 +3,16 @@
 each mail it accepts to a file (envelope sender, recipients, then the
 content as received), until its standard input closes.
 
-    smtp_sink.py OUT_FILE [--starttls|--tls CERT KEY]
+    smtp_sink.py OUT_FILE [--starttls|--tls CERT KEY] [--login USER PASSWORD]
 prints "listening PORT" once it accepts connections. With --starttls it
 offers STARTTLS and takes no mail without it; with --tls the connection is
-TLS from the start."""
+TLS from the start; with --login it takes mail only after that log-in."""
 import socket
 import ssl
 import sys
 
 from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Sink:
@@ -35,14 +36,29 @@ def free_port():
 
 def main():
     port = free_port()
+    args = sys.argv[2:]
     kwargs = {}
-    if len(sys.argv) == 5:
+    if args[:1] in (["--starttls"], ["--tls"]):
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        context.load_cert_chain(sys.argv[3], sys.argv[4])
-        if sys.argv[2] == "--starttls":
+        context.load_cert_chain(args[1], args[2])
+        if args[0] == "--starttls":
             kwargs = {"tls_context": context, "require_starttls": True}
         else:
             kwargs = {"ssl_context": context}
+        args = args[3:]
+    if args[:1] == ["--login"]:
+        user, password = args[1].encode(), args[2].encode()
+
+        def authenticator(server, session, envelope, mechanism, auth_data):
+            ok = isinstance(auth_data, LoginPassword) and \
+                auth_data.login == user and auth_data.password == password
+            return AuthResult(success=ok, handled=False)
+
+        kwargs.update(authenticator=authenticator, auth_required=True)
+        if "ssl_context" in kwargs:
+            # aiosmtpd counts only STARTTLS as TLS; this connection is TLS
+            # from its first byte.
+            kwargs["auth_require_tls"] = False
     controller = Controller(Sink(sys.argv[1]), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("listening", port, flush=True)
