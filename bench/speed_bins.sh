@@ -3,9 +3,9 @@
 # (200 to 999), one request and one answer at a time, into SpeedDB.mdb. A
 # timed run of the real tools: zexsim plays the ZEX (its default bins, the
 # rest empty), orvel-monitor --logon --commands is the console and reports
-# how long the bins took. At 9600 baud it is set against the time the bytes
-# of the exchange take on the wire (ten bits a byte, both directions, one
-# after the other); unpaced, it shows what the console itself costs a bin.
+# how long the bins took. Unpaced, it shows what the console itself costs a
+# bin, set against the time one bin's request and answer take on a 9600-baud
+# line (ten bits a byte, one after the other).
 #
 #   bench/speed_bins.sh [RUNS] [BUILD_DIR]     (defaults: 3, build-release)
 set -euo pipefail
@@ -67,13 +67,15 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+
 for _ in $(seq "$runs"); do run unpaced yes | cut -d' ' -f1 >>"$work/unpaced"; done
 unpaced=$(median <"$work/unpaced")
 
-# The simulator's answers are its bytes with the bins less its bytes
-# without; each request is a frame of ten bytes (four of payload).
-read -r ms with < <(run 9600 yes)
-read -r _ without < <(run 9600 no)
+read -r ms _ < <(run 9600 yes)
+# One bin's exchange on a real line: the request frame and the empty bin's
+# answer are ten bytes each (four of payload); a filled bin's answer is
+# longer. The pseudo-terminal paces only the simulator's side, so the 9600
+# run is faster than a real line could be; the unpaced run is what the
+# console itself costs a bin.
 echo "speed-bin download of bins 200-999 (800 bins, 20 filled):"
-echo "  unpaced pseudo-terminal: ${unpaced} ms (median of $runs runs)"
-awk -v ms="$ms" -v a="$with" -v b="$without" 'BEGIN {
-  answers = a - b; requests = 800 * 10; wire = (answers + requests) * 10 * 1000 / 9600
-  printf "  at 9600 baud: %.0f ms; the exchange is %d bytes, %.0f ms on the wire: %.2f x wire time\n",
-         ms, answers + requests, wire, ms / wire }'
+awk -v u="$unpaced" -v ms="$ms" -v runs="$runs" 'BEGIN {
+  wire = 20 * 10 * 1000 / 9600
+  printf "  unpaced pseudo-terminal: %.1f ms (median of %d runs), %.3f ms a bin\n", u, runs, u / 800
+  printf "  one empty bin on a 9600-baud line: 20 bytes, %.1f ms on the wire: the console costs %.4f x wire time\n", wire, (u / 800) / wire
+  printf "  9600 baud, the simulator paced: %.0f ms, %.1f ms a bin\n", ms, ms / 800 }'

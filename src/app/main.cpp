@@ -20,9 +20,11 @@
 #include <string>
 #include <utility>
 
+#include "directories/ui/directory_windows.h"
 #include "keyset/ui/keyset_window.h"
 #include "keyset/ui/mini_keyset_dialog.h"
 #include "link/ui/trace_window.h"
+#include "mail/ui/mail_controller.h"
 #include "platform/posix/process_age.h"
 #include "platform/posix/system_clock.h"
 #include "platform/qt/qt_notifier.h"
@@ -150,9 +152,15 @@ int main(int argc, char** argv) {
   orvel::keyset::KeysetWindowController keyset_window(frame);
   // The attendant programming commands and dialogs.
   orvel::programming::ProgrammingController programming(frame, &clock);
+  // The speed-bin and phone-number windows.
+  orvel::directories::DirectoryWindows directory_windows(frame);
+  // Mail to a station's user, and the mail server.
+  orvel::mail::KeychainPasswordStore passwords;
+  orvel::mail::MailController mail(frame, passwords);
   orvel::status::StatusWindowHooks status_hooks;
   status_hooks.mini_keyset = orvel::keyset::mini_keyset_beside_hook(frame);
   programming.add_station_hooks(status_hooks);
+  mail.add_station_hooks(status_hooks);
   status_windows.set_hooks(std::move(status_hooks));
   session.initialise();
   frame.show_with_saved_placement();

@@ -22,6 +22,8 @@ CLogStatusDialog::CLogStatusDialog(texts::Language& language, directories::CPhon
 
   log_off_ = new QPushButton(QStringLiteral("#:LogStatusOff"));
   log_off_->setObjectName(QStringLiteral("logOffButton"));
+  // Logging off is never what a stray Return means.
+  log_off_->setAutoDefault(false);
   connect(log_off_, &QPushButton::clicked, this, [this] {
     log_off_->setEnabled(false);
     emit logOffRequested();
