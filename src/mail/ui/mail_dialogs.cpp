@@ -96,10 +96,12 @@ CServerInputDialog::CServerInputDialog(MailServices services, QWidget* parent)
       {server_, "#:SMTP_SERVER"},     {sender_, "#:SMTP_EMAIL"}, {port_, "#:SMTP_PORT"},
       {security_, "#:SMTP_SECURITY"}, {user_, "#:SMTP_USER"},    {password_, "#:SMTP_PASSWORD"}};
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const auto& [field, key] : fields) {
     form->addRow(label_for(key, field), field);
     field->setAccessibleName(texts::qtr(table, key).remove(QLatin1Char('&')));
   }
+  server_->setMinimumWidth(240);
   server_->setObjectName(QStringLiteral("serverEdit"));
   sender_->setObjectName(QStringLiteral("senderEdit"));
 
