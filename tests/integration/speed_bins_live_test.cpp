@@ -1,5 +1,6 @@
 // The speed bins in step with zexsim: a download fills SpeedDB.mdb with the
-// simulator's bins and a keyset's change reaches the file; an upload makes
+// simulator's bins, a keyset's change reaches the file, and an upload of the
+// whole range leaves both tables equal; an upload makes
 // the simulator's table the local one, and bins beyond the ZEX's range are
 // trimmed from the file at log-on.
 
@@ -53,7 +54,7 @@ class SpeedBinsLiveTest : public test::LiveConsoleTest {
   }
 };
 
-TEST_F(SpeedBinsLiveTest, DownloadFillsTheFileAndAKeysetsChangeReachesIt) {
+TEST_F(SpeedBinsLiveTest, DownloadFillsTheFileAKeysetsChangeReachesItAndAnUploadMakesBothEqual) {
   log_on();
   monitor_->send("bins download");
   ASSERT_TRUE(monitor_->wait_for("]Speed bins: in step", 30s)) << monitor_->output();
