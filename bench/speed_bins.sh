@@ -62,11 +62,11 @@ run() {
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 for mode in db nodb; do
-  : >"$work/$mode"
-  for _ in $(seq "$runs"); do run unpaced "$mode" >>"$work/$mode"; done
+  : >"$work/times_$mode"
+  for _ in $(seq "$runs"); do run unpaced "$mode" >>"$work/times_$mode"; done
 done
-withdb=$(median <"$work/db")
-nodb=$(median <"$work/nodb")
+withdb=$(median <"$work/times_db")
+nodb=$(median <"$work/times_nodb")
 ms=$(run 9600 db)
 # One bin's exchange on a real line: the request frame and the empty bin's
 # answer are ten bytes each (four of payload); a filled bin's answer is
