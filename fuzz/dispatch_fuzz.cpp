@@ -1,7 +1,9 @@
 // Arbitrary payloads through the console's own session: the dispatcher, the
 // station and trunk tables, the log-on supervision and the download, on a
 // fake clock, as the link would deliver them. The input is cut into payloads
-// by a length byte before each; now and then time passes. Checked: no crash,
+// by a length byte before each; now and then time passes (a second at a
+// time, at most 24 seconds an input: enough for every supervision and
+// download time-out, and a long input stays cheap). Checked: no crash,
 // no sanitizer report, every record index inside its table, and the tables'
 // observers told only of records that exist.
 
@@ -59,11 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.on_link_packet({0x01, 0x02, 0x00, 0x04});
 
   std::size_t at = 0;
+  int seconds = 0;
   while (at < size) {
     const std::size_t n = data[at++];
     if (n == 0xFF) {  // time passes: supervision, download steps, clean-up
-      clock.advance(1000);
-      poster.drain();
+      if (seconds++ < 24) {
+        clock.advance(1000);
+        poster.drain();
+      }
       continue;
     }
     const std::size_t take = std::min(n, size - at);

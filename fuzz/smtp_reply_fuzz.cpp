@@ -21,8 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MailMessage m;
   m.recipients = parse_recipients(std::string(all.substr(0, std::min<std::size_t>(size, 40))));
   m.body = std::string(all);
-  SmtpDialogue dialogue(m, SmtpDialogue::Options{"host", 0, (size & 1) != 0},
-                        [](std::string_view key) { return std::string(key); });
+  SmtpDialogue::Options options;
+  options.local_host = "host";
+  options.starttls = (size & 1) != 0;
+  options.secure = (size & 2) != 0;
+  if (size & 4) {
+    // A log-in: the server's challenges go through the SASL library.
+    options.user = "desk";
+    options.password = "secret";
+  }
+  SmtpDialogue dialogue(m, options, [](std::string_view key) { return std::string(key); });
   int steps = 0;
   for (const std::string_view piece : {all.substr(0, cut), all.substr(cut)}) {
     reader.feed(piece);
