@@ -113,21 +113,25 @@ void CPhoneBookDB::store_report(const link::SpeedBinReport& r) {
     SpeedBinRecord record{
         0, r.bin, r.name, r.digits, type_text(r.kind), static_cast<std::uint8_t>(r.number), ""};
     if (shared_->eof()) {
-      if (!r.digits.empty()) shared_->add(record);
+      if (!r.digits.empty() && !shared_->add(record)) write_failed_ = true;
     } else {
       while (!shared_->eof()) {
         if (r.digits.empty()) {
-          shared_->remove();  // stands on the next record afterwards
+          if (!shared_->remove()) {  // stands on the next record afterwards
+            write_failed_ = true;
+            break;
+          }
           continue;
         }
         const SpeedBinRecord old = shared_->record();
         record.memo = old.number == r.digits ? old.memo : std::string();
-        shared_->update_current(record);
+        if (!shared_->update_current(record)) write_failed_ = true;
         shared_->move_next();
       }
     }
   }
   if (busy_) return;
+  report_write_failure();
   if (window_open_) {
     texts::message_box(notices_, language_, keyset_report_text(r, ++reports_shown_), "",
                        platform::kDeferredBox);
@@ -216,8 +220,17 @@ void CPhoneBookDB::send_upload_bin(bool first) {
   start(kSyncTimer, kFirstWaitMs);
 }
 
+void CPhoneBookDB::report_write_failure() {
+  // Said once for a whole download, not once a bin; the bin stays as it was.
+  if (!write_failed_) return;
+  write_failed_ = false;
+  texts::message_box(notices_, language_, kSpeedEditFailedKey, kSpeedDbCaption,
+                     platform::kDeferredBox);
+}
+
 void CPhoneBookDB::completed() {
   busy_ = false;
+  report_write_failure();
   mode_ = Mode::kIdle;
   initialised_ = true;
   download_failed_ = upload_failed_ = false;
@@ -234,6 +247,7 @@ void CPhoneBookDB::failed(bool download) {
   busy_ = false;
   mode_ = Mode::kIdle;  // a late answer must not start the requests again
   retries_ = 0;
+  report_write_failure();
   const char* key = download ? "#:pb_db_init_failed" : "#:zex_speed_bin_init_failed";
   const std::string text = texts::TextTable(language_).tr(key);
   notify([&](PhoneBookObserver& o) {

@@ -139,6 +139,8 @@ class CPhoneBookDB final : public link::SpeedBinEvents, private platform::TimerC
   void send_upload_bin(bool first);
   void step_shown(int bin);
   void completed();
+  // A report the file refused is told to the operator (once a download).
+  void report_write_failure();
   void failed(bool download);
   bool open_shared(int bin);
   template <typename F>
@@ -166,6 +168,7 @@ class CPhoneBookDB final : public link::SpeedBinEvents, private platform::TimerC
   int current_ = 0;
   int retries_ = 0;
   long reports_shown_ = 0;
+  bool write_failed_ = false;
 };
 
 }  // namespace orvel::directories

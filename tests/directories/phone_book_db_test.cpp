@@ -121,6 +121,22 @@ TEST_F(PhoneBookDBTest, ReportsAddEditAndDeleteRecordsAndKeepTheMemoOnlyForTheSa
   EXPECT_EQ(count(), 3);
 }
 
+TEST_F(PhoneBookDBTest, AReportTheFileRefusesIsToldOnceADownload) {
+  const std::string too_long(17, 'N');  // Name holds 16
+  db_.store_report(rep(300, "1", too_long));
+  ASSERT_EQ(notices_.boxes.size(), 1u);
+  EXPECT_EQ(notices_.boxes[0].text, "#:pbe_pb_db_edit_failed");
+  EXPECT_EQ(notices_.boxes[0].caption, "#:database_error");
+  EXPECT_TRUE(records(300).empty());
+
+  db_.set_range(200, 202);
+  db_.start_download();
+  for (int bin : {200, 201, 202}) db_.speed_bin(rep(bin, "1", too_long));
+  EXPECT_TRUE(db_.initialised());
+  EXPECT_EQ(notices_.boxes.size(), 2u);  // one box for the download, at its end
+  EXPECT_EQ(count(), 0);
+}
+
 TEST_F(PhoneBookDBTest, AKeysetsChangeIsToldOnlyWithTheWindowOpenAndNumbered) {
   db_.store_report(rep(250, "1"));  // window closed: stored silently
   EXPECT_TRUE(notices_.boxes.empty());
