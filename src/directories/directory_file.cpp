@@ -10,15 +10,6 @@ namespace {
 
 namespace sql = platform::sqlite;
 
-// Characters of a UTF-8 text, as the engine's length() counts them.
-std::size_t char_count(const std::string& text) {
-  std::size_t n = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
 struct LanguageOrder {
   std::string_view language;
   std::string_view locale;
@@ -70,28 +61,9 @@ std::string collation_locale_for(std::string_view user_locale) {
   return "en";
 }
 
-std::string trim_spaces(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string too_long_message(const FieldTooLong& refusal, std::string_view translated_key) {
   return std::string(translated_key) + " " + refusal.field + " (" + std::to_string(refusal.size) +
          ")";
-}
-
-std::optional<FieldTooLong> first_too_long(
-    const sql::TableDef& table, const std::vector<std::pair<std::string, sql::Value>>& values) {
-  for (const auto& [name, value] : values) {
-    const sql::FieldDef* field = table.field(name);
-    const auto* text = std::get_if<std::string>(&value);
-    if (field && text && field->type == sql::FieldType::kText &&
-        char_count(*text) > static_cast<std::size_t>(field->size)) {
-      return FieldTooLong{name, field->size};
-    }
-  }
-  return std::nullopt;
 }
 
 std::unique_ptr<DirectoryFile> DirectoryFile::open_or_create(const std::string& path,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sqlite/database.h"
+#include "platform/sqlite/field_text.h"
 #include "platform/sqlite/recordset.h"
 #include "platform/sqlite/schema.h"
 
@@ -28,25 +29,15 @@ const platform::sqlite::TableDef& property_table_def();
 // "zh_Hant"); every other language sorts by the general order "en".
 std::string collation_locale_for(std::string_view user_locale);
 
-// The text without the spaces at both ends, as the edit dialogs store
-// their fields.
-std::string trim_spaces(std::string_view text);
+// The edit dialogs' texts: trimmed, and stored as typed or not at all,
+// never cut (a too-long text names its field in the refusal).
+using platform::sqlite::FieldTooLong;
+using platform::sqlite::first_too_long;
+using platform::sqlite::trim_spaces;
 
-// A write refused before it reached the file: `field` holds more than
-// `size` characters. Texts are stored as typed or not at all, never cut.
-struct FieldTooLong {
-  std::string field;
-  int size = 0;
-};
 inline constexpr const char* kTextTooLongKey = "#:dir_text_too_long";
 // The message: the text of kTextTooLongKey, then " <field> (<size>)".
 std::string too_long_message(const FieldTooLong& refusal, std::string_view translated_key);
-
-// The first text among `values` (field name, value) longer than its field
-// of `table`, counted in characters as the schema counts them.
-std::optional<FieldTooLong> first_too_long(
-    const platform::sqlite::TableDef& table,
-    const std::vector<std::pair<std::string, platform::sqlite::Value>>& values);
 
 // One directory database file: its one table, and the locale its names sort
 // by. User-interface thread only, like every database of the console.
