@@ -37,6 +37,7 @@
 #include "shell/ui/main_frame.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/test_sheet.h"
+#include "status/ui/db_window.h"
 #include "status/ui/queue_window.h"
 #include "status/ui/status_window.h"
 #include "texts/text_table.h"
@@ -161,8 +162,18 @@ int main(int argc, char** argv) {
   status_hooks.mini_keyset = orvel::keyset::mini_keyset_beside_hook(frame);
   programming.add_station_hooks(status_hooks);
   mail.add_station_hooks(status_hooks);
+  // The station and CO database windows and their record editors; their
+  // commands exist once the session has opened the database files.
+  std::unique_ptr<orvel::status::DbWindows> db_windows;
+  status_hooks.station_record = [&db_windows](int station) {
+    if (db_windows) db_windows->edit_station(station);
+  };
+  status_hooks.trunk_record = [&db_windows](int line) {
+    if (db_windows) db_windows->edit_trunk(line);
+  };
   status_windows.set_hooks(std::move(status_hooks));
   session.initialise();
+  db_windows = std::make_unique<orvel::status::DbWindows>(frame);
   frame.show_with_saved_placement();
 
   if (env_on("ORVEL_AUTO_LOGON")) {

@@ -1,6 +1,8 @@
 #include "status/db_list.h"
 
+#include "status/port_status.h"
 #include "status/station_database.h"
+#include "status/trunk_database.h"
 
 namespace orvel::status {
 
@@ -46,36 +48,72 @@ std::optional<long long> stored_station_number(std::string_view shown) {
   return n;
 }
 
-std::vector<std::string> db_row_texts(DbKind kind, const sql::Recordset& set) {
-  std::vector<std::string> texts;
-  if (kind == DbKind::kStation) {
-    texts.push_back(std::to_string(set.integer("Port")));
-    texts.push_back(shown_station_number(set.integer("StaNumber")));
-    texts.push_back(set.text("StaName"));
-    texts.push_back(
-        join_full_name(set.text("FirstName"), set.text("MiddleName"), set.text("LastName")));
-    for (const char* f : {"HomeNo", "Cellular", "Pager", "Inform1", "Inform2", "Inform3", "Mail",
-                          "FileName", "Memo"}) {
-      texts.push_back(set.text(f));
-    }
-    return texts;
+namespace {
+
+const sql::TableDef& table_of(DbKind kind) {
+  return kind == DbKind::kStation ? extension_table_def() : trunk_table_def();
+}
+
+// The text of `field` among `fields` (the fields after InternalIndex).
+const std::string& field_text(DbKind kind, const std::vector<std::string>& fields,
+                              const char* field) {
+  static const std::string kNone;
+  const int i = table_of(kind).index_of(field) - 1;
+  return i >= 0 && i < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(i)]
+                                                       : kNone;
+}
+
+}  // namespace
+
+std::vector<std::string> db_fields(const sql::Recordset& set) {
+  const sql::TableDef& table = set.table();
+  std::vector<std::string> fields;
+  fields.reserve(table.fields.size() - 1);
+  for (std::size_t j = 1; j < table.fields.size(); ++j) {
+    const sql::FieldDef& f = table.fields[j];
+    fields.push_back(f.type == sql::FieldType::kText ? set.text(f.name)
+                                                     : std::to_string(set.integer(f.name)));
   }
-  texts.push_back(std::to_string(set.integer("LineNo")));
-  for (const char* f :
-       {"TrkName", "AccessCode", "RetrieveCode", "TelNo", "FullName", "Inform1", "Memo"}) {
-    texts.push_back(set.text(f));
+  return fields;
+}
+
+std::vector<std::string> db_row_texts(DbKind kind, const std::vector<std::string>& fields) {
+  std::vector<std::string> texts;
+  const auto& columns = db_columns(kind);
+  texts.reserve(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const auto& sort_fields = columns[c].sort_fields;
+    if (kind == DbKind::kStation && c == 1) {
+      texts.push_back(shown_station_number(leading_decimal(field_text(kind, fields, "StaNumber"))));
+    } else if (sort_fields.size() == 3) {
+      texts.push_back(join_full_name(field_text(kind, fields, sort_fields[0]),
+                                     field_text(kind, fields, sort_fields[1]),
+                                     field_text(kind, fields, sort_fields[2])));
+    } else {
+      texts.push_back(field_text(kind, fields, sort_fields[0]));
+    }
   }
   return texts;
 }
 
-bool db_value_empty(DbKind kind, int column, const sql::Recordset& set) {
+std::vector<std::string> db_row_texts(DbKind kind, const sql::Recordset& set) {
+  return db_row_texts(kind, db_fields(set));
+}
+
+bool db_value_empty(DbKind kind, int column, const std::vector<std::string>& fields) {
   const auto& columns = db_columns(kind);
   if (column < 0 || column >= static_cast<int>(columns.size())) return false;
-  if (kind == DbKind::kStation && column == 1) return set.integer("StaNumber") == 0;
+  if (kind == DbKind::kStation && column == 1) {
+    return leading_decimal(field_text(kind, fields, "StaNumber")) == 0;
+  }
   for (const char* field : columns[static_cast<std::size_t>(column)].sort_fields) {
-    if (!set.text(field).empty()) return false;
+    if (!field_text(kind, fields, field).empty()) return false;
   }
   return true;
+}
+
+bool db_value_empty(DbKind kind, int column, const sql::Recordset& set) {
+  return db_value_empty(kind, column, db_fields(set));
 }
 
 sql::Sort DbSortFlags::click(DbKind kind, int column, bool& ascending) {

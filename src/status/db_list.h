@@ -36,10 +36,17 @@ std::string shown_station_number(long long number);
 // no number.
 std::optional<long long> stored_station_number(std::string_view shown);
 
-// The texts of the current record's row, one per column.
+// The texts of the current record's fields after InternalIndex, in table
+// order, numbers in decimal (as a database write tells them).
+std::vector<std::string> db_fields(const platform::sqlite::Recordset& set);
+
+// The texts of a row, one per column, from its fields or from the current
+// record.
+std::vector<std::string> db_row_texts(DbKind kind, const std::vector<std::string>& fields);
 std::vector<std::string> db_row_texts(DbKind kind, const platform::sqlite::Recordset& set);
 // Whether the current record has no value in `column` (a station number of
 // 0; for the full name, all three parts empty; else the empty text).
+bool db_value_empty(DbKind kind, int column, const std::vector<std::string>& fields);
 bool db_value_empty(DbKind kind, int column, const platform::sqlite::Recordset& set);
 
 // The direction flags of one kind's columns: a click sorts a column

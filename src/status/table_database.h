@@ -96,6 +96,7 @@ class TableDatabase : private platform::TimerClient {
   void set_commit_delay(int ms) { commit_delay_ms_ = ms; }
   void set_busy_timeout(int ms);
   void set_listener(DatabaseRowListener* listener) { listener_ = listener; }
+  DatabaseRowListener* listener() const { return listener_; }
   bool batch_open() const { return batch_open_; }
   std::size_t unwritten_count() const { return unwritten_.size(); }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "status/picture_info.h"
 #include "status/status_rig.h"
 
 namespace orvel::status {
@@ -160,6 +161,47 @@ TEST(RecordEditorTexts, SavedMessagesAndCallDigits) {
       {"０１2", "2"},  // only ASCII digits are dialled
   };
   for (const auto& [number, digits] : cases) EXPECT_EQ(call_digits(number), digits) << number;
+}
+
+}  // namespace
+}  // namespace orvel::status
+
+namespace orvel::status {
+namespace {
+
+TEST(PicturePreview, LinesForEveryDepthAndTheFitInTheBox) {
+  const std::pair<int, const char*> depths[] = {
+      {1, "Colors: 2 (monocromatic)"},
+      {4, "Colors: 16"},
+      {8, "Colors: 256"},
+      {16, "Colors: 65,536"},
+      {24, "Colors: 16 millions"},
+      {32, ""},
+      {2, ""},
+      {0, ""},
+  };
+  for (const auto& [bits, line] : depths) EXPECT_EQ(colour_line(bits), line) << bits;
+  const PictureLines lines = picture_lines(640, 480, 24, 2047);
+  EXPECT_EQ(lines.width, "Width: 640 pixels");
+  EXPECT_EQ(lines.height, "Height: 480 pixels");
+  EXPECT_EQ(lines.colours, "Colors: 16 millions");
+  EXPECT_EQ(lines.size, "Size: 1 Kb");  // whole kilobytes, cut
+
+  struct Fit {
+    int pw, ph, bw, bh;
+    FitRect want;
+  };
+  const Fit fits[] = {
+      {640, 480, 100, 100, {0, 12, 100, 75}},  // wide: full width, centred down
+      {480, 640, 100, 100, {12, 0, 75, 100}},  // tall: full height, centred across
+      {10, 10, 100, 50, {25, 0, 50, 50}},      // small pictures grow to the box
+      {1000, 1, 100, 100, {0, 49, 100, 1}},    // never thinner than a pixel
+      {0, 10, 100, 100, {}},
+      {10, 10, 0, 100, {}},
+  };
+  for (const Fit& f : fits) {
+    EXPECT_EQ(fit_centred(f.pw, f.ph, f.bw, f.bh), f.want) << f.pw << "x" << f.ph;
+  }
 }
 
 }  // namespace

@@ -222,6 +222,8 @@ class CDLOView final : public QScrollArea, private TableObserver {
 
   void set_hooks(StatusWindowHooks hooks) { hooks_ = std::move(hooks); }
 
+  // The information of a line, as its tool tip shows it.
+  QString tip_text(int index) const;
   // The pop-up menu of a line, as the right button opens it (tests).
   QMenu* build_line_menu(int index);
   // The menu a station click asks for ("DLO_STABUSY", ...).
@@ -248,7 +250,6 @@ class CDLOView final : public QScrollArea, private TableObserver {
   void update_caption(int index);
   void update_lamp(int index);
   const PortStatus* record(int index) const;
-  QString tip_text(int index) const;
   void show_menu(int index, const QPoint& global);
   // A programming command: runs only while the attendant may program.
   bool may_program();
