@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/sqlite/field_text.h"
 #include "shell/session.h"
@@ -177,6 +178,19 @@ void CRecordDialog::clear() {
     if (line && line->isReadOnly()) continue;  // the keys stay
     if (fields_[i]) set_field_text(static_cast<int>(i), QString());
   }
+  focus_first_editable();
+}
+
+void CRecordDialog::focus_first_editable() {
+  // In the order of the form, not of the row.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    auto* line = qobject_cast<QLineEdit*>(w);
+    if (line && !line->isReadOnly() &&
+        std::find(fields_.begin(), fields_.end(), w) != fields_.end()) {
+      line->setFocus();
+      return;
+    }
+  }
 }
 
 bool CRecordDialog::report_save(bool saved, const std::optional<TextTooLong>& too_long,
@@ -305,6 +319,7 @@ bool CStationRecordDialog::load() {
   }
   load_texts(std::vector<std::string>(row->begin(), row->end()));
   full_name_->setText(full_name());
+  focus_first_editable();
   return true;
 }
 
@@ -338,7 +353,12 @@ void CStationRecordDialog::choose_picture() {
   auto* chooser = new CPreviwDialog([this](const char* key) { return tr_key(key); },
                                     tr_key("#:sd_choose_picture"), folder, this);
   chooser->setAttribute(Qt::WA_DeleteOnClose);
-  if (!current.isEmpty()) chooser->selectFile(current);
+  chooser->resize(860, 480);
+  if (!current.isEmpty()) {
+    // The selection made here is not a change the dialog reports.
+    chooser->selectFile(current);
+    chooser->show_preview_of(current);
+  }
   connect(chooser, &QFileDialog::fileSelected, this,
           [this](const QString& path) { set_picture(path); });
   chooser_ = chooser;
@@ -392,6 +412,7 @@ bool CTrunkRecordDialog::load() {
     return false;
   }
   load_texts(std::vector<std::string>(row->begin(), row->end()));
+  focus_first_editable();
   return true;
 }
 

@@ -97,6 +97,8 @@ class CRecordDialog : public QDialog {
   // Builds the groups into the dialog's layout, with the buttons.
   void build(const std::vector<GroupSpec>& groups);
   std::string text_of(int index) const;
+  // The keyboard goes to the first field the operator may change.
+  void focus_first_editable();
   void load_texts(const std::vector<std::string>& row);
   // Shows the outcome of a save: the information, or why not.
   bool report_save(bool saved, const std::optional<TextTooLong>& too_long, bool station,
