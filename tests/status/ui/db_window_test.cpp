@@ -52,13 +52,13 @@ struct Console : status::testing::WindowRig {
   std::unique_ptr<DbWindows> windows;
   status::StatusWindows* status_windows = nullptr;
 
-  explicit Console(int stations = 12) {
+  explicit Console(int stations = 12, bool keep_databases = true) : WindowRig(keep_databases) {
     windows = std::make_unique<DbWindows>(*frame);
     status_windows = new status::StatusWindows(*frame);
     session->stations().resize(stations);
     session->trunks().resize(4);
     for (int i = 0; i < stations; ++i) session->stations().report_state(i, status::kStExtIdle);
-    session->station_database()->file().set_commit_delay(0);
+    if (keep_databases) session->station_database()->file().set_commit_delay(0);
     frame->resize(1000, 700);
     frame->show();
   }
@@ -418,6 +418,20 @@ class DbWindowTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* co = c.windows->edit_trunk(0);
     QCOMPARE(unnamed_controls(co), QStringList{});
+  }
+
+  void withoutItsFileAWindowDoesNotOpenAndSaysWhy() {
+    Console c(4, /*keep_databases=*/false);
+    QVERIFY(!c.frame->action(shell::Command::kViewStationDb)->isEnabled());
+    QVERIFY(!c.windows->open(DbKind::kStation));
+    QCOMPARE(c.last_box(), c.tr("#:cannot_create_sta_db"));
+    QCOMPARE(c.notifier.boxes.back().caption, c.tr("#:database_error"));
+    QVERIFY(!c.windows->open(DbKind::kTrunk));
+    QCOMPARE(c.last_box(), c.tr("#:cannot_create_co_db"));
+    QVERIFY(!c.frame->window(shell::kSlotStationDb));
+    QVERIFY(!c.windows->edit_station(1));
+    c.frame->download_completed();  // nothing to reopen
+    QVERIFY(!c.frame->window(shell::kSlotTrunkDb));
   }
 
   void windowsComeBackAfterADownloadAsTheyWereLeft() {
