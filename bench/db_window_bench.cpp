@@ -6,19 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_ui_poster.h"
-#include "platform/fake/memory_settings_store.h"
-#include "platform/fake/recording_notifier.h"
 #include "platform/sqlite/statement.h"
-#include "shell/session.h"
-#include "shell/ui/main_frame.h"
 #include "status/station_database.h"
 #include "status/ui/db_window.h"
+#include "status/ui/window_rig.h"
 
 using namespace orvel;
 
@@ -26,24 +20,14 @@ namespace {
 
 constexpr int kStations = 256;
 
-struct Console {
-  platform::MemorySettingsStore store;
-  platform::FakeClock clock;
-  platform::FakeUiPoster poster;
-  platform::RecordingNotifier notifier;
-  texts::Language language{texts::Language::Places{ORVEL_SOURCE_DIR "/lang", "/nonexistent"}};
-  QTemporaryDir dir;
-  std::unique_ptr<shell::Session> session;
-  std::unique_ptr<shell::CMainFrame> frame;
+struct Console : status::testing::WindowRig {
   std::unique_ptr<status::DbWindows> windows;
 
+  ~Console() override { windows.reset(); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
   Console() {
-    shell::SessionOptions options;
-    options.database_folder = dir.filePath(QStringLiteral("Database")).toStdString();
-    session = std::make_unique<shell::Session>(
-        shell::SessionServices{store, clock, poster, notifier, clock, language}, options);
-    frame = std::make_unique<shell::CMainFrame>(*session);
-    session->initialise();
     windows = std::make_unique<status::DbWindows>(*frame);
     status::StationDatabase& db = *session->station_database();
     // Names in no order, so that every sort moves rows.
@@ -73,9 +57,12 @@ struct Console {
   }
 };
 
+// Made on first use, ended before the application.
+std::unique_ptr<Console> g_console;
+
 Console& console() {
-  static Console c;
-  return c;
+  if (!g_console) g_console = std::make_unique<Console>();
+  return *g_console;
 }
 
 void BM_OpenStationDatabaseWindow(benchmark::State& state) {
@@ -127,5 +114,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_console.reset();
   return 0;
 }

@@ -34,6 +34,7 @@
 #include "status/port_status.h"
 #include "status/ui/window_rig.h"
 #include "support/pty_pair.h"
+#include "support/unnamed_controls.h"
 
 using namespace orvel;
 using directories::CDirectoryView;
@@ -45,6 +46,8 @@ using shell::Command;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+using orvel::testing::unnamed_controls;
 
 // The packets the session sent, from the trace's hex dump of each.
 class SentPackets final : public link::TraceSink {
@@ -187,22 +190,6 @@ void click_header(CDirectoryView* view, int column) {
   QTest::mouseClick(
       h->viewport(), Qt::LeftButton, {},
       QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
-}
-
-// The controls of `w` that a screen reader cannot name.
-QStringList unnamed_controls(QWidget* w) {
-  QStringList out;
-  for (QWidget* child : w->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) ||
-                         qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractItemView*>(child);
-    if (!control || !child->isVisibleTo(w) || qobject_cast<QLineEdit*>(child->parent())) continue;
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(child);
-    if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
-      out << QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') +
-                 child->objectName();
-    }
-  }
-  return out;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "status/ui/picture_chooser.h"
 #include "status/ui/record_dialogs.h"
 #include "status/ui/status_window.h"
+#include "support/unnamed_controls.h"
 #include "texts/text_table.h"
 #include "window_rig.h"
 
@@ -38,6 +39,8 @@ using status::DbWindows;
 using status::StationRow;
 
 namespace {
+
+using orvel::testing::unnamed_controls;
 
 // Texts of `column` in list order.
 QStringList column_texts(CDBView* view, int column) {
@@ -109,21 +112,6 @@ void click_header(CDBView* view, int column) {
 
 void double_click(CDBView* view, const QPoint& at) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-}
-
-QStringList unnamed_controls(QWidget* w) {
-  QStringList out;
-  for (QWidget* child : w->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) ||
-                         qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractItemView*>(child);
-    if (!control || !child->isVisibleTo(w) || qobject_cast<QLineEdit*>(child->parent())) continue;
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(child);
-    if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
-      out << QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') +
-                 child->objectName();
-    }
-  }
-  return out;
 }
 
 }  // namespace
