@@ -1,0 +1,235 @@
+// orvel-db: the console's databases from a script, with no window and no
+// ZEX: export the speed bins or the phone numbers as the File menu does, and
+// list any of the four databases as text.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directories/phone_number.h"
+#include "directories/speed_bin.h"
+#include "exchange/exporter.h"
+#include "platform/sqlite/database.h"
+#include "platform/sqlite/recordset.h"
+#include "status/station_database.h"
+#include "status/trunk_database.h"
+
+namespace fs = std::filesystem;
+namespace sql = orvel::platform::sqlite;
+using orvel::exchange::DirectoryTable;
+using orvel::exchange::ExportFormat;
+using orvel::exchange::ExportOutcome;
+using orvel::exchange::ExportRequest;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: orvel-db export --db DIR --table speed|phone --format sylk|text\n"
+    "                       [--out FILE] [--no-backup] [--unsorted]\n"
+    "       orvel-db list --db DIR --table speed|phone|station|co\n"
+    "       orvel-db --help\n"
+    "\n"
+    "The console's databases in the folder DIR (its Database folder):\n"
+    "SpeedDB.mdb (speed bins), PhoneDB.mdb (phone numbers), ExtDB.mdb\n"
+    "(stations) and TrkDB.mdb (CO lines). Nothing is created: a database\n"
+    "that is missing is an error.\n"
+    "\n"
+    "export   writes the speed bins or the phone numbers as the console's\n"
+    "         File > Export does: SYLK (SpeedDB.slk, PhoneDB.slk; Latin-1, as\n"
+    "         spreadsheet programs read SYLK) or the text listing (SpeedDB.txt,\n"
+    "         PhoneDB.txt; UTF-8), into DIR or into FILE. An existing file is\n"
+    "         kept as .sl_ or .tx_ first (not with --no-backup), and the new\n"
+    "         one takes its place only once it is complete. The records are in\n"
+    "         bin or name order (the stored order with --unsorted).\n"
+    "list     prints every record, one line each: the field names first, then\n"
+    "         the values separated by tabs (a tab, a line break or a backslash\n"
+    "         inside a value as \\t, \\n or \\\\), in the stored order.\n"
+    "\n"
+    "Exit status: 0 done; 1 a database cannot be read, a file cannot be\n"
+    "written, or a SYLK file cannot hold a character (its record and field\n"
+    "are named; the text format keeps every character); 2 a wrong command\n"
+    "line.\n";
+
+int usage_error(const char* what, const std::string& arg = {}) {
+  std::fprintf(stderr, "orvel-db: %s%s%s\n\n%s", what, arg.empty() ? "" : " ", arg.c_str(), kUsage);
+  return 2;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Prints every record of `table` in `path` (opened as it is).
+int list_table(const fs::path& path, const sql::TableDef& table) {
+  if (!fs::exists(path)) {
+    std::fprintf(stderr, "orvel-db: %s does not exist\n", path.c_str());
+    return 1;
+  }
+  std::string error;
+  auto db = sql::Database::open(path.string(), sql::Database::OpenMode::kExisting, error);
+  if (!db) {
+    std::fprintf(stderr, "orvel-db: %s cannot be opened: %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  sql::Recordset set(*db, table);
+  if (!set.open()) {
+    std::fprintf(stderr, "orvel-db: table %s of %s cannot be read: %s\n", table.name.c_str(),
+                 path.c_str(), set.last_error().c_str());
+    return 1;
+  }
+  std::string out;
+  for (std::size_t j = 1; j < table.fields.size(); ++j) {
+    out += (j > 1 ? "\t" : "") + table.fields[j].name;
+  }
+  out += '\n';
+  for (set.move_first(); !set.eof(); set.move_next()) {
+    for (std::size_t j = 1; j < table.fields.size(); ++j) {
+      if (j > 1) out += '\t';
+      out += escaped(set.text(table.fields[j].name));
+    }
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int export_table(const fs::path& folder, DirectoryTable table, ExportFormat format,
+                 const std::string& out, bool backup, bool sorted) {
+  const bool speed = table == DirectoryTable::kSpeedBins;
+  const fs::path path = folder / (speed ? orvel::directories::kSpeedDatabaseFile
+                                        : orvel::directories::kPhoneDatabaseFile);
+  if (!fs::exists(path)) {
+    std::fprintf(stderr, "orvel-db: %s does not exist\n", path.c_str());
+    return 1;
+  }
+  std::string error;
+  auto file = speed ? orvel::directories::open_speed_database(folder.string(), "", error)
+                    : orvel::directories::open_phone_database(folder.string(), "", error);
+  if (!file) {
+    std::fprintf(stderr, "orvel-db: %s cannot be opened: %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  ExportRequest request;
+  request.table = table;
+  request.format = format;
+  request.folder = folder.string();
+  request.target_path = out;
+  request.backup = backup;
+  request.sorted = sorted;
+  const ExportOutcome outcome = orvel::exchange::export_directory(*file, request);
+  if (outcome.backup_failed) {
+    std::fprintf(stderr, "orvel-db: the previous %s could not be kept as a backup\n",
+                 outcome.target.c_str());
+  }
+  switch (outcome.status) {
+    case ExportOutcome::Status::kWritten:
+      std::printf("%s: %zu records\n", outcome.target.c_str(), outcome.records);
+      return 0;
+    case ExportOutcome::Status::kCannotReadDatabase:
+      std::fprintf(stderr, "orvel-db: the records of %s cannot be read\n", path.c_str());
+      return 1;
+    case ExportOutcome::Status::kNotLatin1:
+      std::fprintf(stderr,
+                   "orvel-db: a SYLK file cannot hold the character \"%s\" of the %s of row %d;"
+                   " nothing was written (the text format keeps it)\n",
+                   outcome.refusal->character.c_str(), outcome.refusal->field.c_str(),
+                   outcome.refusal->row);
+      return 1;
+    case ExportOutcome::Status::kCannotCreateTarget:
+      std::fprintf(stderr, "orvel-db: %s cannot be written: %s\n", outcome.target.c_str(),
+                   outcome.error.c_str());
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage_error("a command is missing");
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const std::string command = args[0];
+  if (command != "export" && command != "list") return usage_error("unknown command", command);
+  std::string db, table, format, out;
+  bool backup = true, sorted = true;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "--db") {
+      if (!value(db)) return usage_error("--db needs a folder");
+    } else if (a == "--table") {
+      if (!value(table)) return usage_error("--table needs a name");
+    } else if (a == "--format" && command == "export") {
+      if (!value(format)) return usage_error("--format needs sylk or text");
+    } else if (a == "--out" && command == "export") {
+      if (!value(out)) return usage_error("--out needs a file");
+    } else if (a == "--no-backup" && command == "export") {
+      backup = false;
+    } else if (a == "--unsorted" && command == "export") {
+      sorted = false;
+    } else {
+      return usage_error("unknown option", a);
+    }
+  }
+  if (db.empty()) return usage_error("--db is missing");
+  if (command == "list") {
+    if (table == "speed") {
+      return list_table(fs::path(db) / orvel::directories::kSpeedDatabaseFile,
+                        orvel::directories::speed_bin_table_def());
+    }
+    if (table == "phone") {
+      return list_table(fs::path(db) / orvel::directories::kPhoneDatabaseFile,
+                        orvel::directories::phone_no_table_def());
+    }
+    if (table == "station") {
+      return list_table(fs::path(db) / orvel::status::kStationDatabaseFile,
+                        orvel::status::extension_table_def());
+    }
+    if (table == "co") {
+      return list_table(fs::path(db) / orvel::status::kTrunkDatabaseFile,
+                        orvel::status::trunk_table_def());
+    }
+    return usage_error("--table wants speed, phone, station or co, not", table);
+  }
+  if (table != "speed" && table != "phone") {
+    return usage_error("--table wants speed or phone, not", table);
+  }
+  if (format != "sylk" && format != "text") {
+    return usage_error("--format wants sylk or text, not", format.empty() ? "nothing" : format);
+  }
+  return export_table(
+      db, table == "speed" ? DirectoryTable::kSpeedBins : DirectoryTable::kPhoneNumbers,
+      format == "sylk" ? ExportFormat::kSylk : ExportFormat::kText, out, backup, sorted);
+}
