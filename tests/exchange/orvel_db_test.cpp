@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "directories/phone_number.h"
 #include "directories/speed_bin.h"
@@ -112,7 +115,9 @@ TEST_F(OrvelDb, FailuresSayWhatAndExitWithTheirStatus) {
   const std::string d = dir.string();
   const Case cases[] = {
       {{}, 2, "a command is missing"},
-      {{"import"}, 2, "unknown command import"},
+      {{"merge"}, 2, "unknown command merge"},
+      {{"import", "--db", d, "--table", "speed"}, 2, "import needs the workbook FILE"},
+      {{"import", "--db", d, "--table", "speed", (dir / "none.xls").string()}, 1, "none.xls"},
       {{"list", "--table", "speed"}, 2, "--db is missing"},
       {{"list", "--db", d, "--table", "speeds"}, 2, "not speeds"},
       {{"export", "--db", d, "--table", "phone"}, 2, "--format wants sylk or text, not nothing"},
@@ -142,6 +147,68 @@ TEST_F(OrvelDb, FailuresSayWhatAndExitWithTheirStatus) {
       << run.output;
   EXPECT_FALSE(fs::exists(dir / "PhoneDB.slk"));
   EXPECT_EQ(orvel_db({"--help"}).status, 0);
+}
+
+TEST_F(OrvelDb, ImportsReportsLeftOutLinesAndSurvivesBeingKilled) {
+  std::ofstream(dir / "bins.csv") << "SpdNo,Name,Number,COType,CONo,Memo\n"
+                                     "300,HOTEL,030,Line,2,\n"
+                                     "1000,BAD,1,None,,\n"
+                                     "301,ok,040,g,3,\n";
+  Outcome run =
+      orvel_db({"import", "--db", dir.string(), "--table", "speed", (dir / "bins.csv").string()});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find(" : 2, 3\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1 records from 3 lines"), std::string::npos) << run.output;
+  run = orvel_db({"import", "--db", dir.string(), "--table", "speed", "--correct",
+                  (dir / "bins.csv").string()});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find(" : 2\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "SpeedDB.bak"));
+  const std::string before = orvel_db({"list", "--db", dir.string(), "--table", "speed"}).output;
+
+  // A big workbook, the import killed while it runs: the database is the
+  // old one or the complete new one, never a part.
+  {
+    std::ofstream big(dir / "big.csv");
+    big << "SpdNo,Name,Number,COType,CONo,Memo\n";
+    for (int i = 0; i < 200000; ++i)
+      big << (200 + i % 800) << ",N" << i << ",0" << i << ",None,,memo\n";
+  }
+  const auto list_is_old_or_new = [&](const char* when) {
+    const std::string after = orvel_db({"list", "--db", dir.string(), "--table", "speed"}).output;
+    const bool old_one = after == before;
+    const bool new_one = std::count(after.begin(), after.end(), '\n') == 801;
+    EXPECT_TRUE(old_one || new_one) << when << ": " << after.substr(0, 200);
+  };
+  {
+    // Killed while it reads the workbook.
+    test::ChildProcess child({ORVEL_DB_PATH, "import", "--db", dir.string(), "--table", "speed",
+                              (dir / "big.csv").string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    child.signal(SIGKILL);
+    child.wait_exit();
+    list_is_old_or_new("early");
+  }
+  {
+    // Killed while the new database is being built beside the old one.
+    test::ChildProcess child({ORVEL_DB_PATH, "import", "--db", dir.string(), "--table", "speed",
+                              (dir / "big.csv").string()});
+    bool building = false;
+    for (int i = 0; i < 2000 && !building; ++i) {
+      building = fs::exists(dir / "SpeedDB.tmp");
+      if (!building) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    child.signal(SIGKILL);
+    child.wait_exit();
+    EXPECT_TRUE(building);
+    list_is_old_or_new("building");
+    EXPECT_EQ(orvel_db({"list", "--db", dir.string(), "--table", "speed"}).output, before);
+  }
+  // A stale temporary file does not stop the next import.
+  run = orvel_db({"import", "--db", dir.string(), "--table", "speed", "--no-backup",
+                  (dir / "bins.csv").string()});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "SpeedDB.tmp"));
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "directories/phone_number.h"
 #include "directories/speed_bin.h"
 #include "exchange/exporter.h"
+#include "exchange/importer.h"
 #include "platform/sqlite/database.h"
 #include "platform/sqlite/recordset.h"
 #include "status/station_database.h"
 #include "status/trunk_database.h"
+#include "texts/text_table.h"
 
 namespace fs = std::filesystem;
 namespace sql = orvel::platform::sqlite;
@@ -28,7 +30,9 @@ using orvel::exchange::ExportRequest;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orvel-db export --db DIR --table speed|phone --format sylk|text\n"
+    "Usage: orvel-db import --db DIR --table speed|phone FILE [--correct]\n"
+    "                       [--no-backup]\n"
+    "       orvel-db export --db DIR --table speed|phone --format sylk|text\n"
     "                       [--out FILE] [--no-backup] [--unsorted]\n"
     "       orvel-db list --db DIR --table speed|phone|station|co\n"
     "       orvel-db --help\n"
@@ -38,6 +42,16 @@ constexpr const char* kUsage =
     "(stations) and TrkDB.mdb (CO lines). Nothing is created: a database\n"
     "that is missing is an error.\n"
     "\n"
+    "import   replaces the speed bins or the phone numbers with the rows of\n"
+    "         the workbook FILE (.xls of Excel 2 to 2003, or .csv) as the\n"
+    "         console's File > Excel import does: its sheet SpeedDB or PhoneDB\n"
+    "         (else Sheet1; a CSV file is its one sheet), the field names in\n"
+    "         its first row. Rows that break the rules are left out (corrected\n"
+    "         where a rule exists, with --correct) and their lines are reported\n"
+    "         on standard error. The old database is kept as SpeedDB.bak or\n"
+    "         PhoneDB.bak (not with --no-backup); the new one takes its place\n"
+    "         in one step, and not at all when anything fails or the console\n"
+    "         has the database open.\n"
     "export   writes the speed bins or the phone numbers as the console's\n"
     "         File > Export does: SYLK (SpeedDB.slk, PhoneDB.slk; Latin-1, as\n"
     "         spreadsheet programs read SYLK) or the text listing (SpeedDB.txt,\n"
@@ -49,10 +63,11 @@ constexpr const char* kUsage =
     "         the values separated by tabs (a tab, a line break or a backslash\n"
     "         inside a value as \\t, \\n or \\\\), in the stored order.\n"
     "\n"
-    "Exit status: 0 done; 1 a database cannot be read, a file cannot be\n"
-    "written, or a SYLK file cannot hold a character (its record and field\n"
-    "are named; the text format keeps every character); 2 a wrong command\n"
-    "line.\n";
+    "Exit status: 0 done; 1 nothing done: a database or workbook cannot be\n"
+    "read, a file cannot be written, or a SYLK file cannot hold a character\n"
+    "(its record and field are named; the text format keeps every\n"
+    "character); 2 a wrong command line; 3 imported, but some lines of the\n"
+    "workbook were left out.\n";
 
 int usage_error(const char* what, const std::string& arg = {}) {
   std::fprintf(stderr, "orvel-db: %s%s%s\n\n%s", what, arg.empty() ? "" : " ", arg.c_str(), kUsage);
@@ -167,6 +182,83 @@ int export_table(const fs::path& folder, DirectoryTable table, ExportFormat form
   return 1;
 }
 
+// The language file's text of `key`, or `english` without the file.
+std::string say(const orvel::texts::TextTable& table, const char* key, const char* english) {
+  return table.loaded() ? table.tr(key) : std::string(english);
+}
+
+int import_table(const fs::path& folder, DirectoryTable table, const std::string& workbook,
+                 bool correct, bool backup) {
+  orvel::texts::Language language;
+  const orvel::texts::TextTable texts(language);
+  orvel::exchange::ImportRequest request;
+  request.table = table;
+  request.workbook = workbook;
+  request.folder = folder.string();
+  request.correct = correct;
+  request.backup = backup;
+  request.new_locale = orvel::directories::collation_locale_for(sql::Database::user_locale());
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "orvel-db: the folder %s does not exist\n", folder.c_str());
+    return 1;
+  }
+  using Status = orvel::exchange::ImportOutcome::Status;
+  const orvel::exchange::ImportOutcome outcome = orvel::exchange::import_workbook(request);
+  const auto fail = [&](const char* key, const char* english, const std::string& detail) {
+    std::fprintf(stderr, "orvel-db: %s%s%s\n", say(texts, key, english).c_str(),
+                 detail.empty() ? "" : " ", detail.c_str());
+    return 1;
+  };
+  switch (outcome.status) {
+    case Status::kImported:
+      break;
+    case Status::kWorkbookMissing:
+      return fail("#:xl_excel_file_not_exist", "The workbook does not exist.", workbook);
+    case Status::kCannotOpenWorkbook:
+      return fail("#:xl_cannot_open_excel_db", "The workbook cannot be read.",
+                  workbook + ": " + outcome.error);
+    case Status::kNoSheet:
+      return fail("#:xl_cannot_open_excel_set",
+                  "The workbook has no sheet called SpeedDB, PhoneDB or Sheet1.", workbook);
+    case Status::kFieldMissing:
+      return fail(
+          "#:xl_field_name_not_exist_or_wrong",
+          "A column name is missing or misspelt in the first row of the worksheet:", outcome.field);
+    case Status::kFieldDouble:
+      return fail("#:xl_duplicate_field_name_exist",
+                  "A column name is in the first row of the worksheet twice:", outcome.field);
+    case Status::kDatabaseInUse:
+      return fail("#:xl_database_in_use",
+                  "The database is open in another program (a running console?). Close it "
+                  "there and import again; nothing was changed.",
+                  "");
+    case Status::kCannotBackup:
+      return fail("#:xl_cannot_create_db_backup_file",
+                  "The backup of the current database cannot be made; nothing was changed.",
+                  outcome.error);
+    case Status::kCannotWrite:
+      return fail("#:xl_cannot_delete_existing_db_file",
+                  "The new database cannot be written or put in place; the current one is "
+                  "unchanged.",
+                  outcome.error);
+  }
+  if (!outcome.rejected.empty()) {
+    const std::string list =
+        correct ? say(texts, "#:xl_list_of_excel_line_not_corrected",
+                      "These lines of the worksheet could not be corrected and were left out:")
+                : say(texts, "#:xl_list_of_discarded_excel_line",
+                      "These lines of the worksheet were left out:");
+    std::fprintf(stderr, "%s\n\n%s : %s\n", list.c_str(),
+                 say(texts, "#:xl_line_number", "Line numbers").c_str(),
+                 orvel::exchange::line_list(outcome.rejected).c_str());
+  }
+  std::printf("%s %s: %zu records from %zu lines\n",
+              say(texts, "#:xl_excel_import_finished", "The import has finished.").c_str(),
+              (folder / orvel::exchange::database_file(table)).c_str(), outcome.stored,
+              outcome.lines);
+  return outcome.rejected.empty() ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,9 +269,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string command = args[0];
-  if (command != "export" && command != "list") return usage_error("unknown command", command);
-  std::string db, table, format, out;
-  bool backup = true, sorted = true;
+  if (command != "export" && command != "list" && command != "import") {
+    return usage_error("unknown command", command);
+  }
+  std::string db, table, format, out, workbook;
+  bool backup = true, sorted = true, correct = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&](std::string& into) {
@@ -195,8 +289,12 @@ int main(int argc, char** argv) {
       if (!value(format)) return usage_error("--format needs sylk or text");
     } else if (a == "--out" && command == "export") {
       if (!value(out)) return usage_error("--out needs a file");
-    } else if (a == "--no-backup" && command == "export") {
+    } else if (a == "--no-backup" && command != "list") {
       backup = false;
+    } else if (a == "--correct" && command == "import") {
+      correct = true;
+    } else if (command == "import" && !a.empty() && a[0] != '-' && workbook.empty()) {
+      workbook = a;
     } else if (a == "--unsorted" && command == "export") {
       sorted = false;
     } else {
@@ -225,6 +323,12 @@ int main(int argc, char** argv) {
   }
   if (table != "speed" && table != "phone") {
     return usage_error("--table wants speed or phone, not", table);
+  }
+  if (command == "import") {
+    if (workbook.empty()) return usage_error("import needs the workbook FILE");
+    return import_table(
+        db, table == "speed" ? DirectoryTable::kSpeedBins : DirectoryTable::kPhoneNumbers, workbook,
+        correct, backup);
   }
   if (format != "sylk" && format != "text") {
     return usage_error("--format wants sylk or text, not", format.empty() ? "nothing" : format);
