@@ -22,6 +22,7 @@
 
 #include "directories/ui/directory_windows.h"
 #include "exchange/ui/export_dialog.h"
+#include "exchange/ui/import_dialog.h"
 #include "keyset/ui/keyset_window.h"
 #include "keyset/ui/mini_keyset_dialog.h"
 #include "link/ui/trace_window.h"
@@ -156,7 +157,9 @@ int main(int argc, char** argv) {
   orvel::programming::ProgrammingController programming(frame, &clock);
   // The speed-bin and phone-number windows.
   orvel::directories::DirectoryWindows directory_windows(frame);
-  // File > Export: the directories to SYLK or text files.
+  // File > Excel import and File > Export: the directories from workbooks,
+  // and to SYLK or text files.
+  orvel::exchange::add_import_command(frame);
   orvel::exchange::add_export_command(frame);
   // Mail to a station's user, and the mail server.
   orvel::mail::KeychainPasswordStore passwords;

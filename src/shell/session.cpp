@@ -137,6 +137,36 @@ void Session::open_directories() {
   }
 }
 
+void Session::close_directory(bool speed) {
+  if (speed) {
+    phone_book_.attach(nullptr);
+  } else {
+    phone_numbers_.reset();
+  }
+}
+
+bool Session::reopen_directory(bool speed) {
+  const std::string locale = platform::sqlite::Database::user_locale();
+  std::string error;
+  const texts::TextTable table(language_);
+  if (speed) {
+    auto file = directories::open_speed_database(database_folder_, locale, error);
+    const bool ok = file != nullptr;
+    if (!ok) {
+      notifier_.message_box(table.tr(directories::kCannotCreateSpeedDbKey) + "\n\n" + error,
+                            table.tr(directories::kSpeedDbCaption), kStop);
+    }
+    phone_book_.attach(std::move(file));
+    return ok;
+  }
+  phone_numbers_ = directories::open_phone_database(database_folder_, locale, error);
+  if (!phone_numbers_) {
+    notifier_.message_box(table.tr(directories::kCannotCreatePhoneDbKey) + "\n\n" + error,
+                          table.tr(directories::kSpeedDbCaption), kStop);
+  }
+  return phone_numbers_ != nullptr;
+}
+
 // ---- observers ----
 
 void Session::add_observer(SessionObserver* observer) { observers_.add(observer); }

@@ -174,6 +174,12 @@ class Session final : public link::LinkReceiver, private ConsoleView {
   // (PhoneDB.mdb; nothing when it could not be opened).
   directories::CPhoneBookDB& phone_book() { return phone_book_; }
   directories::DirectoryFile* phone_numbers() { return phone_numbers_.get(); }
+  // Closes SpeedDB.mdb (`speed`) or PhoneDB.mdb so that another file can
+  // take its place (an import), and opens it again afterwards: false, with
+  // the message shown, when it cannot be opened. The windows over the file
+  // must be closed first.
+  void close_directory(bool speed);
+  bool reopen_directory(bool speed);
   // The shared clocks of every blinking lamp.
   status::BlinkClocks& blink_clocks() { return blink_clocks_; }
   status::DiagnosticOptions& diagnostics() { return diagnostics_; }
