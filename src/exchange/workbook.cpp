@@ -1,9 +1,15 @@
 #include "exchange/workbook.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -119,77 +125,253 @@ class CsvReader final : public WorkbookReader {
   std::vector<Row> rows_;
 };
 
-// ---- .xls through FreeXL ----
+// ---- .xls through FreeXL, in a child process ----
+//
+// FreeXL is a C parser of a binary format, and some damaged files make it
+// write outside its buffers. It reads the workbook in a child process that
+// hands the sheets over a pipe: a file that breaks it ends the child, and
+// the import says the workbook cannot be read.
 
-class XlsReader final : public WorkbookReader {
+// A workbook read whole: the sheets' names and rows.
+class MemoryWorkbook final : public WorkbookReader {
  public:
-  explicit XlsReader(const void* handle) : handle_(handle) {
-    unsigned int count = 0;
-    if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
-    for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-      const char* name = nullptr;
-      names_.emplace_back(
-          freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) == FREEXL_OK &&
-                  name
-              ? name
-              : "");
-    }
-  }
-  ~XlsReader() override { freexl_close(handle_); }
-  XlsReader(const XlsReader&) = delete;
-  XlsReader& operator=(const XlsReader&) = delete;
-
-  WorkbookFormat format() const override { return WorkbookFormat::kXls; }
+  MemoryWorkbook(WorkbookFormat format, std::vector<std::string> names,
+                 std::vector<std::vector<Row>> sheets)
+      : format_(format), names_(std::move(names)), sheets_(std::move(sheets)) {}
+  WorkbookFormat format() const override { return format_; }
   std::vector<std::string> sheet_names() const override { return names_; }
-
   bool read_sheet(std::size_t index, std::vector<Row>& rows, std::string& error) override {
-    rows.clear();
-    unsigned int row_count = 0;
-    unsigned short column_count = 0;
-    if (index >= names_.size() ||
-        freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle_, &row_count, &column_count) != FREEXL_OK) {
-      error = "the sheet cannot be read";
+    if (index >= sheets_.size()) {
+      error = "no such sheet";
       return false;
     }
-    rows.reserve(row_count);
-    for (unsigned int r = 0; r < row_count; ++r) {
-      Row row;
-      row.reserve(column_count);
-      for (unsigned short c = 0; c < column_count; ++c) {
+    rows = sheets_[index];
+    return true;
+  }
+
+ private:
+  WorkbookFormat format_;
+  std::vector<std::string> names_;
+  std::vector<std::vector<Row>> sheets_;
+};
+
+constexpr std::size_t kMaxTransfer = std::size_t{512} << 20;  // bytes from the child
+
+void put_u32(std::string& out, std::uint32_t v) {
+  out.append(reinterpret_cast<const char*>(&v), 4);
+}
+void put_text(std::string& out, std::string_view t) {
+  put_u32(out, static_cast<std::uint32_t>(t.size()));
+  out.append(t);
+}
+
+// Reads the sheets with FreeXL into `out` (in the child).
+bool dump_xls(const std::string& path, std::string& out) {
+  const void* handle = nullptr;
+  const int rc = freexl_open(path.c_str(), &handle);
+  if (rc != FREEXL_OK || !handle) {
+    if (handle) freexl_close(handle);
+    out = std::to_string(rc);
+    return false;
+  }
+  unsigned int count = 0;
+  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+  count = std::min(count, 0xFFFFu);
+  put_u32(out, count);
+  for (unsigned int i = 0; i < count; ++i) {
+    const char* name = nullptr;
+    put_text(out, freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) ==
+                              FREEXL_OK &&
+                          name
+                      ? name
+                      : "");
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+      rows = 0;
+      columns = 0;
+    }
+    put_u32(out, rows);
+    put_u32(out, columns);
+    for (unsigned int r = 0; r < rows; ++r) {
+      for (unsigned short c = 0; c < columns; ++c) {
         FreeXL_CellValue value;
-        if (freexl_get_cell_value(handle_, r, c, &value) != FREEXL_OK) {
-          row.emplace_back();
+        if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) {
+          out += 'E';
           continue;
         }
         switch (value.type) {
           case FREEXL_CELL_INT:
-            row.push_back(Cell::of_number(value.value.int_value));
+          case FREEXL_CELL_DOUBLE: {
+            const double d =
+                value.type == FREEXL_CELL_INT ? value.value.int_value : value.value.double_value;
+            out += 'N';
+            out.append(reinterpret_cast<const char*>(&d), sizeof d);
             break;
-          case FREEXL_CELL_DOUBLE:
-            row.push_back(Cell::of_number(value.value.double_value));
-            break;
+          }
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
           case FREEXL_CELL_DATE:
           case FREEXL_CELL_DATETIME:
           case FREEXL_CELL_TIME:
-            row.push_back(Cell::of_text(value.value.text_value ? value.value.text_value : ""));
+            out += 'T';
+            put_text(out, value.value.text_value ? value.value.text_value : "");
             break;
           default:
-            row.emplace_back();
+            out += 'E';
+        }
+        if (out.size() > kMaxTransfer) {
+          freexl_close(handle);
+          out = "too large";
+          return false;
+        }
+      }
+    }
+  }
+  freexl_close(handle);
+  return true;
+}
+
+// Reads what dump_xls() wrote; false for anything short or out of bounds.
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : data_(data) {}
+  bool u32(std::uint32_t& v) {
+    if (data_.size() - at_ < 4) return false;
+    std::memcpy(&v, data_.data() + at_, 4);
+    at_ += 4;
+    return true;
+  }
+  bool text(std::string& t) {
+    std::uint32_t n = 0;
+    if (!u32(n) || data_.size() - at_ < n) return false;
+    t.assign(data_.substr(at_, n));
+    at_ += n;
+    return true;
+  }
+  bool byte(char& c) {
+    if (at_ >= data_.size()) return false;
+    c = data_[at_++];
+    return true;
+  }
+  bool number(double& d) {
+    if (data_.size() - at_ < sizeof d) return false;
+    std::memcpy(&d, data_.data() + at_, sizeof d);
+    at_ += sizeof d;
+    return true;
+  }
+  bool done() const { return at_ == data_.size(); }
+
+ private:
+  std::string_view data_;
+  std::size_t at_ = 0;
+};
+
+std::unique_ptr<WorkbookReader> parse_dump(std::string_view data) {
+  Reader in(data);
+  std::uint32_t count = 0;
+  if (!in.u32(count)) return nullptr;
+  std::vector<std::string> names;
+  std::vector<std::vector<Row>> sheets;
+  for (std::uint32_t s = 0; s < count; ++s) {
+    std::string name;
+    std::uint32_t rows = 0, columns = 0;
+    if (!in.text(name) || !in.u32(rows) || !in.u32(columns)) return nullptr;
+    // Every cell takes at least a byte.
+    if (columns != 0 && rows > data.size() / columns) return nullptr;
+    std::vector<Row> sheet;
+    sheet.reserve(rows);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      Row row;
+      for (std::uint32_t c = 0; c < columns; ++c) {
+        char kind = 0;
+        if (!in.byte(kind)) return nullptr;
+        if (kind == 'N') {
+          double d = 0;
+          if (!in.number(d)) return nullptr;
+          row.push_back(Cell::of_number(d));
+        } else if (kind == 'T') {
+          std::string t;
+          if (!in.text(t)) return nullptr;
+          row.push_back(Cell::of_text(std::move(t)));
+        } else if (kind == 'E') {
+          row.emplace_back();
+        } else {
+          return nullptr;
         }
       }
       trim_row(row);
-      rows.push_back(std::move(row));
+      sheet.push_back(std::move(row));
     }
-    return true;
+    names.push_back(std::move(name));
+    sheets.push_back(std::move(sheet));
   }
+  if (!in.done()) return nullptr;
+  return std::make_unique<MemoryWorkbook>(WorkbookFormat::kXls, std::move(names),
+                                          std::move(sheets));
+}
 
- private:
-  const void* handle_;
-  std::vector<std::string> names_;
-};
+std::unique_ptr<WorkbookReader> read_xls_isolated(const std::string& path, std::string& error) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    error = std::strerror(errno);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return nullptr;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out;
+    const bool ok = dump_xls(path, out);
+    for (std::size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(3);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(ok ? 0 : 2);
+  }
+  ::close(fds[1]);
+  std::string data;
+  char buffer[65536];
+  bool too_large = false;
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > kMaxTransfer) {
+      too_large = true;
+      break;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  if (too_large) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (too_large) {
+    error = "the workbook is too large";
+    return nullptr;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+    error = "not a workbook FreeXL can read (FreeXL error " + data + ")";
+    return nullptr;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "the workbook is damaged: its reader failed on it";
+    return nullptr;
+  }
+  auto book = parse_dump(data);
+  if (!book) error = "the workbook could not be read whole";
+  return book;
+}
 
 std::string read_head(const std::string& path, std::size_t size) {
   std::ifstream in(path, std::ios::binary);
@@ -197,10 +379,6 @@ std::string read_head(const std::string& path, std::size_t size) {
   in.read(head.data(), static_cast<std::streamsize>(size));
   head.resize(static_cast<std::size_t>(in.gcount()));
   return head;
-}
-
-std::string freexl_error(int code) {
-  return "not a workbook FreeXL can read (FreeXL error " + std::to_string(code) + ")";
 }
 
 }  // namespace
@@ -318,17 +496,8 @@ std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::stri
     return nullptr;
   }
   switch (*format) {
-    case WorkbookFormat::kXls: {
-      const void* handle = nullptr;
-      const int rc = freexl_open(path.c_str(), &handle);
-      // Some files open "successfully" without a handle.
-      if (rc != FREEXL_OK || !handle) {
-        if (handle) freexl_close(handle);
-        error = freexl_error(rc);
-        return nullptr;
-      }
-      return std::make_unique<XlsReader>(handle);
-    }
+    case WorkbookFormat::kXls:
+      return read_xls_isolated(path, error);
     case WorkbookFormat::kCsv: {
       std::ifstream in(path, std::ios::binary);
       std::stringstream text;

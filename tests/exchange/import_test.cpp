@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -156,6 +149,11 @@ TEST_F(Import, SheetsAndFieldNames) {
     EXPECT_EQ(out.field, c.field) << c.what;
   }
   EXPECT_EQ(run(dir / "none.xls").status, ImportOutcome::Status::kWorkbookMissing);
+  // A damaged workbook that makes FreeXL write outside its buffers (found
+  // by fuzzing): its reader's process fails, this one goes on.
+  const ImportOutcome damaged = run(ORVEL_SOURCE_DIR "/tests/exchange/data/freexl_iconv_crash.xls");
+  EXPECT_EQ(damaged.status, ImportOutcome::Status::kCannotOpenWorkbook);
+  EXPECT_FALSE(damaged.error.empty());
   write_file(dir / "broken.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "garbage");
   const ImportOutcome broken = run(dir / "broken.xls");
   EXPECT_EQ(broken.status, ImportOutcome::Status::kCannotOpenWorkbook);
