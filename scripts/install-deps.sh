@@ -8,7 +8,8 @@ packages=(
   # build
   g++ cmake ninja-build pkgconf qt6-base-dev libsqlite3-dev libicu-dev
   libfreexl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev clang-format libgsasl-dev qtkeychain-qt6-dev
+  clang libclang-rt-14-dev clang-format libgsasl-dev qtkeychain-qt6-dev libzip-dev
+  libexpat1-dev
   # run and test
   cups-client xvfb xauth xdotool imagemagick poppler-utils python3-aiosmtpd
   python3-xlwt gnumeric socat cups sqlite3 openssl

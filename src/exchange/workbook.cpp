@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "exchange/import_rules.h"
+#include "exchange/memory_workbook.h"
 
 namespace orvel::exchange {
 namespace {
@@ -131,29 +132,6 @@ class CsvReader final : public WorkbookReader {
 // write outside its buffers. It reads the workbook in a child process that
 // hands the sheets over a pipe: a file that breaks it ends the child, and
 // the import says the workbook cannot be read.
-
-// A workbook read whole: the sheets' names and rows.
-class MemoryWorkbook final : public WorkbookReader {
- public:
-  MemoryWorkbook(WorkbookFormat format, std::vector<std::string> names,
-                 std::vector<std::vector<Row>> sheets)
-      : format_(format), names_(std::move(names)), sheets_(std::move(sheets)) {}
-  WorkbookFormat format() const override { return format_; }
-  std::vector<std::string> sheet_names() const override { return names_; }
-  bool read_sheet(std::size_t index, std::vector<Row>& rows, std::string& error) override {
-    if (index >= sheets_.size()) {
-      error = "no such sheet";
-      return false;
-    }
-    rows = sheets_[index];
-    return true;
-  }
-
- private:
-  WorkbookFormat format_;
-  std::vector<std::string> names_;
-  std::vector<std::vector<Row>> sheets_;
-};
 
 constexpr std::size_t kMaxTransfer = std::size_t{512} << 20;  // bytes from the child
 
@@ -507,9 +485,9 @@ std::unique_ptr<WorkbookReader> open_workbook(const std::string& path, std::stri
       return std::make_unique<CsvReader>(name, parse_csv(text.str()));
     }
     case WorkbookFormat::kXlsx:
+      return read_xlsx(path, error);
     case WorkbookFormat::kOds:
-      error = "this version reads .xls and .csv workbooks; save the file in one of them";
-      return nullptr;
+      return read_ods(path, error);
   }
   return nullptr;
 }

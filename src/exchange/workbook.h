@@ -4,7 +4,8 @@
 // sheets, and of one sheet its rows of typed cells (the first row holds the
 // field names). Legacy Excel files (.xls, BIFF 2 to 8) are read by FreeXL
 // in a child process, so that a damaged file that breaks it cannot take the
-// console down; a CSV file is one sheet. The format is found from the file's first bytes,
+// console down; .xlsx and .ods are read with libzip and expat; a CSV file
+// is one sheet. The format is found from the file's first bytes,
 // not from its name.
 
 #include <cstddef>

@@ -198,6 +198,54 @@ TEST_F(Import, GnumericBiff8AndCsvWithCorrection) {
             (std::vector<std::string>{"250 TAXIRANK 0301234 Line 2 ", "251 HOTEL 0301 None 0 x"}));
 }
 
+TEST_F(Import, XlsxAndOdsWrittenByGnumeric) {
+  if (!have("ssconvert") || std::system("/usr/bin/python3 -c 'import xlwt'") != 0) {
+    GTEST_SKIP() << "no gnumeric or xlwt";
+  }
+  // One workbook, two sheets: the phone numbers are on "PhoneDB" after an
+  // unrelated first sheet; an empty column and an empty row in between.
+  xlwt_workbook(dir / "source.xls", {{"Notes", {{"'nothing here'"}}},
+                                     {"PhoneDB",
+                                      {{"'Name'", "'PhoneNo'", "", "'Memo'"},
+                                       {"'Zoë O\\'Neill'", "'+49 30 1234'", "", "'two\\nlines'"},
+                                       {},
+                                       {"'Anna'", "250", "", ""},
+                                       {"'Bo'", "'0301'", "", "'  spaced  '"}}}});
+  for (const char* type :
+       {"Gnumeric_Excel:xlsx2", "Gnumeric_Excel:xlsx", "Gnumeric_OpenCalc:odf"}) {
+    const std::string ext =
+        std::string(type).find("OpenCalc") != std::string::npos ? ".ods" : ".xlsx";
+    const fs::path book =
+        dir / (std::string("book_") + (type + std::string(type).find(':') + 1) + ext);
+    ASSERT_EQ(
+        std::system(("ssconvert --export-type=" + std::string(type) + " '" +
+                     (dir / "source.xls").string() + "' '" + book.string() + "' >/dev/null 2>&1")
+                        .c_str()),
+        0)
+        << type;
+    const ImportOutcome out = run(book, false, DirectoryTable::kPhoneNumbers);
+    ASSERT_EQ(out.status, ImportOutcome::Status::kImported) << type << ": " << out.error;
+    // The empty row is a line without a name: left out.
+    EXPECT_EQ(line_list(out.rejected), "2") << type;
+    EXPECT_EQ(out.stored, 3u) << type;
+    std::string error;
+    auto phones = directories::open_phone_database(dir.string(), "", error);
+    directories::CPhoneNoSet set(phones->database());
+    ASSERT_TRUE(set.open_all({{"Name", false}}));
+    std::vector<std::string> got;
+    for (set.move_first(); !set.eof(); set.move_next()) {
+      const auto r = set.record();
+      got.push_back(r.name + "|" + r.phone_no + "|" + r.memo);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"Anna|250|", "Bo|0301|spaced",
+                                             "Zoë O'Neill|+49 30 1234|two\nlines"}))
+        << type;
+  }
+  // A zip that is no workbook, and a workbook part that is not XML.
+  write_file(dir / "plain.zip", "PK\x03\x04");
+  EXPECT_EQ(run(dir / "plain.zip").status, ImportOutcome::Status::kCannotOpenWorkbook);
+}
+
 TEST_F(Import, WhateverFailsTheDatabaseIsTheOldOneOrTheNewOne) {
   // The old database: one bin.
   write_file(dir / "old.csv", "SpdNo,Name,Number,COType,CONo,Memo\n300,OLD,1,None,,\n");

@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "that is missing is an error.\n"
     "\n"
     "import   replaces the speed bins or the phone numbers with the rows of\n"
-    "         the workbook FILE (.xls of Excel 2 to 2003, or .csv) as the\n"
+    "         the workbook FILE (.xls, .xlsx, .ods or .csv) as the\n"
     "         console's File > Excel import does: its sheet SpeedDB or PhoneDB\n"
     "         (else Sheet1; a CSV file is its one sheet), the field names in\n"
     "         its first row. Rows that break the rules are left out (corrected\n"

@@ -31,8 +31,10 @@ QString qstr(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 QStringList CExcelImportDlg::name_filters(const std::function<QString(const char*)>& tr) {
-  return {tr("#:xl_filter_workbooks") + QStringLiteral(" (*.xls *.csv)"),
+  return {tr("#:xl_filter_workbooks") + QStringLiteral(" (*.xls *.xlsx *.ods *.csv)"),
           QStringLiteral("Excel Worksheet Files (*.xls)"),
+          tr("#:xl_filter_xlsx") + QStringLiteral(" (*.xlsx)"),
+          tr("#:xl_filter_ods") + QStringLiteral(" (*.ods)"),
           tr("#:xl_filter_csv") + QStringLiteral(" (*.csv)"),
           tr("#:pv_all_files") + QStringLiteral(" (*)")};
 }
@@ -52,7 +54,8 @@ CExcelImportDlg::CExcelImportDlg(shell::CMainFrame& frame, QWidget* parent)
   database_->addItems({tr_key("#:xl_speed_db"), tr_key("#:xl_phone_db")});
   version_ = new QComboBox(settings);
   version_->addItems({tr_key("#:xl_excel_50_95"), tr_key("#:xl_excel_40"), tr_key("#:xl_excel_30"),
-                      tr_key("#:xl_excel_97"), tr_key("#:xl_csv")});
+                      tr_key("#:xl_excel_97"), tr_key("#:xl_excel_xlsx"), tr_key("#:xl_ods"),
+                      tr_key("#:xl_csv")});
   for (QComboBox* box : {database_, version_}) box->setCurrentIndex(-1);
   file_ = new QLineEdit(
       QDir::toNativeSeparators(qstr(session_.database_folder()) + QStringLiteral("/*.xls")),

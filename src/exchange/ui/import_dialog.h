@@ -28,7 +28,7 @@ class CExcelImportDlg final : public QDialog {
   // The kinds of workbook of the version list, in its order. The reader
   // finds the kind from the file itself; the choice says what the operator
   // expects.
-  enum Version { kExcel5095, kExcel40, kExcel30, kExcel97, kCsv, kVersionCount };
+  enum Version { kExcel5095, kExcel40, kExcel30, kExcel97, kXlsx, kOds, kCsv, kVersionCount };
 
   CExcelImportDlg(shell::CMainFrame& frame, QWidget* parent = nullptr);
 
