@@ -198,11 +198,14 @@ ImportOutcome import_workbook(const ImportRequest& request) {
     return outcome;
   }
 
-  // The table's sheet, else "Sheet1"; a CSV file is its one sheet.
+  // The table's sheet, else "Sheet1"; a CSV file is its one sheet, and so
+  // is the one sheet of an Excel 2, 3 or 4 worksheet file, which has no name.
   const bool speed = request.table == DirectoryTable::kSpeedBins;
   const std::vector<std::string> names = workbook->sheet_names();
   std::optional<std::size_t> sheet;
-  if (workbook->format() == WorkbookFormat::kCsv && names.size() == 1) sheet = 0;
+  if (names.size() == 1 && (workbook->format() == WorkbookFormat::kCsv || names[0].empty())) {
+    sheet = 0;
+  }
   for (const char* wanted : {speed ? "SpeedDB" : "PhoneDB", "Sheet1"}) {
     for (std::size_t i = 0; !sheet && i < names.size(); ++i) {
       if (names[i] == wanted) sheet = i;

@@ -155,14 +155,19 @@ bool dump_xls(const std::string& path, std::string& out) {
   unsigned int count = 0;
   if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
   count = std::min(count, 0xFFFFu);
+  // A worksheet file of Excel 2, 3 or 4 holds one sheet without a name
+  // (FreeXL calls it "Worksheet").
+  unsigned int version = 0;
+  const bool unnamed = freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) == FREEXL_OK &&
+                       version < FREEXL_BIFF_VER_5;
   put_u32(out, count);
   for (unsigned int i = 0; i < count; ++i) {
     const char* name = nullptr;
-    put_text(out, freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) ==
-                              FREEXL_OK &&
-                          name
-                      ? name
-                      : "");
+    const bool named =
+        !unnamed &&
+        freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) == FREEXL_OK &&
+        name;
+    put_text(out, named ? name : "");
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK ||

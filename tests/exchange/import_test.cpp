@@ -246,6 +246,36 @@ TEST_F(Import, XlsxAndOdsWrittenByGnumeric) {
   EXPECT_EQ(run(dir / "plain.zip").status, ImportOutcome::Status::kCannotOpenWorkbook);
 }
 
+TEST_F(Import, Excel2To4WorksheetsOfTheFixtureWriter) {
+  // No program of today writes Excel 2, 3 or 4 files: the project's fixture
+  // writer does, and gnumeric reads each of them back the same.
+  for (int version : {2, 3, 4}) {
+    const fs::path book = dir / ("biff" + std::to_string(version) + ".xls");
+    const std::string command = "/usr/bin/python3 '" ORVEL_SOURCE_DIR
+                                "/tests/exchange/tools/biff_writer.py' " +
+                                std::to_string(version) + " '" + book.string() +
+                                "' 0,0,Name 0,1,PhoneNo 0,2,Memo '1,0,Zoë' 1,1,#250 1,2,x "
+                                "'2,0,Bo' '2,1,030 1'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << version;
+    if (have("ssconvert")) {
+      const fs::path csv = dir / ("biff" + std::to_string(version) + ".csv");
+      ASSERT_EQ(
+          std::system(
+              ("ssconvert '" + book.string() + "' '" + csv.string() + "' >/dev/null 2>&1").c_str()),
+          0);
+      std::ifstream in(csv);
+      std::stringstream text;
+      text << in.rdbuf();
+      EXPECT_EQ(text.str(), "Name,PhoneNo,Memo\nZoë,250,x\nBo,\"030 1\",\n") << version;
+    }
+    // The one sheet of a worksheet file has no name: it is read.
+    const ImportOutcome out = run(book, false, DirectoryTable::kPhoneNumbers);
+    ASSERT_EQ(out.status, ImportOutcome::Status::kImported) << version << ": " << out.error;
+    EXPECT_EQ(out.stored, 2u) << version;
+    EXPECT_TRUE(out.rejected.empty()) << version;
+  }
+}
+
 TEST_F(Import, WhateverFailsTheDatabaseIsTheOldOneOrTheNewOne) {
   // The old database: one bin.
   write_file(dir / "old.csv", "SpdNo,Name,Number,COType,CONo,Memo\n300,OLD,1,None,,\n");
