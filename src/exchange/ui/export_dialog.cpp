@@ -60,6 +60,7 @@ CDBExportDlg::CDBExportDlg(shell::Session& session, QWidget* parent)
   file_name_ = new QLabel(settings);
   file_name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   folder_ = new QLineEdit(qstr(session_.database_folder()), settings);
+  folder_->setMinimumWidth(folder_->fontMetrics().averageCharWidth() * 48);
   browse_ = new QPushButton(tr_key("#:browse_btn"), settings);
   browse_->setEnabled(false);
   auto* folder_row = new QHBoxLayout;

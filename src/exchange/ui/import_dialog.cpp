@@ -60,6 +60,8 @@ CExcelImportDlg::CExcelImportDlg(shell::CMainFrame& frame, QWidget* parent)
   file_ = new QLineEdit(
       QDir::toNativeSeparators(qstr(session_.database_folder()) + QStringLiteral("/*.xls")),
       settings);
+  // Wide enough for a path that shows where the workbook is.
+  file_->setMinimumWidth(file_->fontMetrics().averageCharWidth() * 48);
   browse_ = new QPushButton(tr_key("#:browse_btn"), settings);
   auto* file_row = new QHBoxLayout;
   file_row->addWidget(file_, 1);
