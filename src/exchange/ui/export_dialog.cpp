@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "exchange/ui/exchange_form.h"
 #include "shell/session.h"
 #include "shell/ui/main_frame.h"
 #include "texts/message_box.h"
@@ -46,67 +47,33 @@ CDBExportDlg::CDBExportDlg(shell::Session& session, QWidget* parent)
   setObjectName(QStringLiteral("exportDialog"));
   setWindowTitle(tr_key("#:xp_cap_export_db"));
   setAccessibleName(windowTitle());
-  auto* outer = new QHBoxLayout(this);
-  auto* groups = new QVBoxLayout;
-  outer->addLayout(groups, 1);
-
-  auto* settings = new QGroupBox(tr_key("#:xp_settings"), this);
-  auto* form = new QFormLayout(settings);
-  database_ = new QComboBox(settings);
+  const ExchangeForm form = build_exchange_form(
+      this, tr_key("#:xp_settings"), tr_key("#:xp_options"), tr_key("#:xp_backup_existing_target"),
+      tr_key("#:xp_enable_sorting"), true, tr_key("#:start_btn"), tr_key("#:quit_btn"));
+  backup_ = form.first_option;
+  sorting_ = form.second_option;
+  start_ = form.start;
+  quit_ = form.quit;
+  database_ = new QComboBox(this);
   database_->addItems({tr_key("#:xp_speed_db"), tr_key("#:xp_phone_db")});
-  format_ = new QComboBox(settings);
+  format_ = new QComboBox(this);
   format_->addItems({tr_key("#:xp_sylk_format"), tr_key("#:xp_ascii_text_format")});
   for (QComboBox* box : {database_, format_}) box->setCurrentIndex(-1);
-  file_name_ = new QLabel(settings);
+  file_name_ = new QLabel(this);
   file_name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  folder_ = new QLineEdit(qstr(session_.database_folder()), settings);
-  folder_->setMinimumWidth(folder_->fontMetrics().averageCharWidth() * 48);
-  browse_ = new QPushButton(tr_key("#:browse_btn"), settings);
+  folder_ = new QLineEdit(qstr(session_.database_folder()), this);
+  browse_ = new QPushButton(tr_key("#:browse_btn"), this);
   browse_->setEnabled(false);
-  auto* folder_row = new QHBoxLayout;
-  folder_row->addWidget(folder_, 1);
-  folder_row->addWidget(browse_);
-  const auto add_row = [form](const QString& label, QWidget* field, QLayout* layout = nullptr) {
-    auto* l = new QLabel(label);
-    l->setBuddy(field);
-    field->setAccessibleName(QString(label).remove(QLatin1Char('&')));
-    if (layout) {
-      form->addRow(l, layout);
-    } else {
-      form->addRow(l, field);
-    }
-  };
-  add_row(tr_key("#:xp_database"), database_);
-  add_row(tr_key("#:xp_target_file_format"), format_);
-  add_row(tr_key("#:xp_target_file_name"), file_name_);
-  add_row(tr_key("#:xp_target_directory"), folder_, folder_row);
-  browse_->setAccessibleName(QString(browse_->text()).remove(QLatin1Char('&')));
-  groups->addWidget(settings);
-
-  auto* options = new QGroupBox(tr_key("#:xp_options"), this);
-  auto* column = new QVBoxLayout(options);
-  backup_ = new QCheckBox(tr_key("#:xp_backup_existing_target"), options);
-  sorting_ = new QCheckBox(tr_key("#:xp_enable_sorting"), options);
-  backup_->setChecked(true);
-  sorting_->setChecked(true);
-  column->addWidget(backup_);
-  column->addWidget(sorting_);
-  groups->addWidget(options);
-
-  auto* buttons = new QVBoxLayout;
-  start_ = new QPushButton(tr_key("#:start_btn"), this);
-  quit_ = new QPushButton(tr_key("#:quit_btn"), this);
-  start_->setDefault(true);
-  buttons->addWidget(start_);
-  buttons->addWidget(quit_);
-  buttons->addStretch(1);
-  outer->addLayout(buttons);
+  add_labelled_row(form.settings, tr_key("#:xp_database"), database_);
+  add_labelled_row(form.settings, tr_key("#:xp_target_file_format"), format_);
+  add_labelled_row(form.settings, tr_key("#:xp_target_file_name"), file_name_);
+  add_labelled_row(form.settings, tr_key("#:xp_target_directory"), folder_,
+                   path_row(folder_, browse_));
 
   connect(database_, &QComboBox::currentIndexChanged, this, &CDBExportDlg::selection_changed);
   connect(format_, &QComboBox::currentIndexChanged, this, &CDBExportDlg::selection_changed);
   connect(browse_, &QPushButton::clicked, this, &CDBExportDlg::browse);
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
-  connect(quit_, &QPushButton::clicked, this, &QDialog::reject);
   selection_changed();
 }
 
@@ -196,13 +163,8 @@ bool CDBExportDlg::start() {
 }
 
 void add_export_command(shell::CMainFrame& frame) {
-  frame.set_command_handler(shell::Command::kDbExport, [&frame] {
-    auto* dialog = new CDBExportDlg(frame.session(), &frame);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    frame.register_dialog(dialog);
-    dialog->show();
-  });
+  add_modal_command(frame, shell::Command::kDbExport,
+                    [&frame] { return new CDBExportDlg(frame.session(), &frame); });
 }
 
 }  // namespace orvel::exchange

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "exchange/ui/exchange_form.h"
 #include "shell/session.h"
 #include "shell/ui/main_frame.h"
 #include "texts/message_box.h"
@@ -44,65 +45,29 @@ CExcelImportDlg::CExcelImportDlg(shell::CMainFrame& frame, QWidget* parent)
   setObjectName(QStringLiteral("importDialog"));
   setWindowTitle(tr_key("#:xl_cap_import_excel"));
   setAccessibleName(windowTitle());
-  auto* outer = new QHBoxLayout(this);
-  auto* groups = new QVBoxLayout;
-  outer->addLayout(groups, 1);
-
-  auto* settings = new QGroupBox(tr_key("#:xl_settings"), this);
-  auto* form = new QFormLayout(settings);
-  database_ = new QComboBox(settings);
+  const ExchangeForm form = build_exchange_form(
+      this, tr_key("#:xl_settings"), tr_key("#:xl_options"), tr_key("#:xl_backup_current_db"),
+      tr_key("#:xl_auto_data_correction"), false, tr_key("#:start_btn"), tr_key("#:quit_btn"));
+  backup_ = form.first_option;
+  correct_ = form.second_option;
+  start_ = form.start;
+  quit_ = form.quit;
+  database_ = new QComboBox(this);
   database_->addItems({tr_key("#:xl_speed_db"), tr_key("#:xl_phone_db")});
-  version_ = new QComboBox(settings);
+  version_ = new QComboBox(this);
   version_->addItems({tr_key("#:xl_excel_50_95"), tr_key("#:xl_excel_40"), tr_key("#:xl_excel_30"),
                       tr_key("#:xl_excel_97"), tr_key("#:xl_excel_xlsx"), tr_key("#:xl_ods"),
                       tr_key("#:xl_csv")});
   for (QComboBox* box : {database_, version_}) box->setCurrentIndex(-1);
   file_ = new QLineEdit(
-      QDir::toNativeSeparators(qstr(session_.database_folder()) + QStringLiteral("/*.xls")),
-      settings);
-  // Wide enough for a path that shows where the workbook is.
-  file_->setMinimumWidth(file_->fontMetrics().averageCharWidth() * 48);
-  browse_ = new QPushButton(tr_key("#:browse_btn"), settings);
-  auto* file_row = new QHBoxLayout;
-  file_row->addWidget(file_, 1);
-  file_row->addWidget(browse_);
-  const auto add_row = [form](const QString& label, QWidget* field, QLayout* layout = nullptr) {
-    auto* l = new QLabel(label);
-    l->setBuddy(field);
-    field->setAccessibleName(QString(label).remove(QLatin1Char('&')));
-    if (layout) {
-      form->addRow(l, layout);
-    } else {
-      form->addRow(l, field);
-    }
-  };
-  add_row(tr_key("#:xl_database"), database_);
-  add_row(tr_key("#:xl_excel_version"), version_);
-  add_row(tr_key("#:xl_excel_file_name"), file_, file_row);
-  browse_->setAccessibleName(QString(browse_->text()).remove(QLatin1Char('&')));
-  groups->addWidget(settings);
-
-  auto* options = new QGroupBox(tr_key("#:xl_options"), this);
-  auto* column = new QVBoxLayout(options);
-  backup_ = new QCheckBox(tr_key("#:xl_backup_current_db"), options);
-  correct_ = new QCheckBox(tr_key("#:xl_auto_data_correction"), options);
-  backup_->setChecked(true);
-  column->addWidget(backup_);
-  column->addWidget(correct_);
-  groups->addWidget(options);
-
-  auto* buttons = new QVBoxLayout;
-  start_ = new QPushButton(tr_key("#:start_btn"), this);
-  quit_ = new QPushButton(tr_key("#:quit_btn"), this);
-  start_->setDefault(true);
-  buttons->addWidget(start_);
-  buttons->addWidget(quit_);
-  buttons->addStretch(1);
-  outer->addLayout(buttons);
+      QDir::toNativeSeparators(qstr(session_.database_folder()) + QStringLiteral("/*.xls")), this);
+  browse_ = new QPushButton(tr_key("#:browse_btn"), this);
+  add_labelled_row(form.settings, tr_key("#:xl_database"), database_);
+  add_labelled_row(form.settings, tr_key("#:xl_excel_version"), version_);
+  add_labelled_row(form.settings, tr_key("#:xl_excel_file_name"), file_, path_row(file_, browse_));
 
   connect(browse_, &QPushButton::clicked, this, &CExcelImportDlg::browse);
   connect(start_, &QPushButton::clicked, this, [this] { start(); });
-  connect(quit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString CExcelImportDlg::tr_key(const char* key) const {
@@ -192,13 +157,8 @@ bool CExcelImportDlg::start() {
 }
 
 void add_import_command(shell::CMainFrame& frame) {
-  frame.set_command_handler(shell::Command::kExcelImport, [&frame] {
-    auto* dialog = new CExcelImportDlg(frame, &frame);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    frame.register_dialog(dialog);
-    dialog->show();
-  });
+  add_modal_command(frame, shell::Command::kExcelImport,
+                    [&frame] { return new CExcelImportDlg(frame, &frame); });
 }
 
 }  // namespace orvel::exchange

@@ -94,8 +94,12 @@ class ImportDialogTest : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("SpdNo,Name,Number,COType,CONo,Memo\n250,TAXI,030,Line,2,\n");
     f.close();
+    const std::size_t before_speed = rig.notifier.boxes.size();
     QVERIFY(dialog.start());
     QVERIFY(rig.session->phone_book().file());
+    // Every row valid: only the end is told.
+    QCOMPARE(rig.notifier.boxes.size(), before_speed + 1);
+    QCOMPARE(rig.notifier.boxes.back().text, table.tr("#:xl_excel_import_finished"));
     QStringList filters = CExcelImportDlg::name_filters([](const char* k) { return QString(k); });
     QVERIFY(filters.first().contains(QStringLiteral("*.xls")));
     QVERIFY(filters.first().contains(QStringLiteral("*.csv")));
