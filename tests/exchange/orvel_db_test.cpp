@@ -104,6 +104,15 @@ TEST_F(OrvelDb, ExportsAndListsAsTheConsoleDoes) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Port\tStaNumber\tStaName"), std::string::npos);
   EXPECT_NE(run.output.find("3\t103\t\t\t\tO'Neill"), std::string::npos) << run.output;
+
+  // Its printed listing, written beside the database, the previous one kept.
+  run = orvel_db({"print", "--db", dir.string(), "--table", "station"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ExtDB.txt: 21 lines"), std::string::npos) << run.output;
+  EXPECT_NE(read_file(dir / "ExtDB.txt").find(" 3       103          "), std::string::npos);
+  EXPECT_EQ(orvel_db({"print", "--db", dir.string(), "--table", "station"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "ExtDB.tx_"));
+  EXPECT_EQ(orvel_db({"print", "--db", dir.string(), "--table", "co"}).status, 1);
 }
 
 TEST_F(OrvelDb, FailuresSayWhatAndExitWithTheirStatus) {

@@ -14,6 +14,7 @@
 #include "directories/speed_bin.h"
 #include "exchange/exporter.h"
 #include "exchange/importer.h"
+#include "exchange/listing.h"
 #include "platform/sqlite/database.h"
 #include "platform/sqlite/recordset.h"
 #include "status/station_database.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "       orvel-db export --db DIR --table speed|phone --format sylk|text\n"
     "                       [--out FILE] [--no-backup] [--unsorted]\n"
     "       orvel-db list --db DIR --table speed|phone|station|co\n"
+    "       orvel-db print --db DIR --table speed|phone|station|co [--listing FILE]\n"
     "       orvel-db --help\n"
     "\n"
     "The console's databases in the folder DIR (its Database folder):\n"
@@ -59,6 +61,10 @@ constexpr const char* kUsage =
     "         kept as .sl_ or .tx_ first (not with --no-backup), and the new\n"
     "         one takes its place only once it is complete. The records are in\n"
     "         bin or name order (the stored order with --unsorted).\n"
+    "print    writes the listing the console prints (SpeedDB.txt, PhoneDB.txt,\n"
+    "         ExtDB.txt, TrkDB.txt in DIR, or FILE), the previous one kept as\n"
+    "         .tx_; the labels of the station and CO listings in the language\n"
+    "         of the console's language file. (Printing it follows.)\n"
     "list     prints every record, one line each: the field names first, then\n"
     "         the values separated by tabs (a tab, a line break or a backslash\n"
     "         inside a value as \\t, \\n or \\\\), in the stored order.\n"
@@ -259,6 +265,28 @@ int import_table(const fs::path& folder, DirectoryTable table, const std::string
   return outcome.rejected.empty() ? 0 : 3;
 }
 
+int print_listing(const fs::path& folder, orvel::exchange::ListingTable table,
+                  const std::string& listing) {
+  orvel::texts::Language language;
+  const orvel::texts::TextTable texts(language);
+  const auto outcome = orvel::exchange::write_listing(
+      folder.string(), table, [&texts](std::string_view key) { return texts.tr(key); }, listing);
+  using Status = orvel::exchange::ListingOutcome::Status;
+  switch (outcome.status) {
+    case Status::kWritten:
+      std::printf("%s: %zu lines\n", outcome.path.c_str(), outcome.lines);
+      return 0;
+    case Status::kCannotReadDatabase:
+      std::fprintf(stderr, "orvel-db: the records cannot be read: %s\n", outcome.error.c_str());
+      return 1;
+    case Status::kCannotWrite:
+      std::fprintf(stderr, "orvel-db: %s cannot be written: %s\n", outcome.path.c_str(),
+                   outcome.error.c_str());
+      return 1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,7 +297,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string command = args[0];
-  if (command != "export" && command != "list" && command != "import") {
+  if (command != "export" && command != "list" && command != "import" && command != "print") {
     return usage_error("unknown command", command);
   }
   std::string db, table, format, out, workbook;
@@ -287,6 +315,8 @@ int main(int argc, char** argv) {
       if (!value(table)) return usage_error("--table needs a name");
     } else if (a == "--format" && command == "export") {
       if (!value(format)) return usage_error("--format needs sylk or text");
+    } else if (a == "--listing" && command == "print") {
+      if (!value(out)) return usage_error("--listing needs a file");
     } else if (a == "--out" && command == "export") {
       if (!value(out)) return usage_error("--out needs a file");
     } else if (a == "--no-backup" && command != "list") {
@@ -302,6 +332,17 @@ int main(int argc, char** argv) {
     }
   }
   if (db.empty()) return usage_error("--db is missing");
+  if (command == "print") {
+    using orvel::exchange::ListingTable;
+    const std::optional<ListingTable> kind =
+        table == "speed"     ? std::optional(ListingTable::kSpeedBins)
+        : table == "phone"   ? std::optional(ListingTable::kPhoneNumbers)
+        : table == "station" ? std::optional(ListingTable::kStations)
+        : table == "co"      ? std::optional(ListingTable::kCoLines)
+                             : std::nullopt;
+    if (!kind) return usage_error("--table wants speed, phone, station or co, not", table);
+    return print_listing(db, *kind, out);
+  }
   if (command == "list") {
     if (table == "speed") {
       return list_table(fs::path(db) / orvel::directories::kSpeedDatabaseFile,
