@@ -14,9 +14,7 @@
 
 namespace {
 
-std::string temp_path() {
-  return "/tmp/orvel_workbook_fuzz_" + std::to_string(::getpid());
-}
+std::string temp_path() { return "/tmp/orvel_workbook_fuzz_" + std::to_string(::getpid()); }
 
 void touch_cells(const std::vector<orvel::exchange::Row>& rows) {
   std::size_t n = 0;
