@@ -113,6 +113,12 @@ TEST_F(OrvelDb, ExportsAndListsAsTheConsoleDoes) {
   EXPECT_EQ(orvel_db({"print", "--db", dir.string(), "--table", "station"}).status, 0);
   EXPECT_TRUE(fs::exists(dir / "ExtDB.tx_"));
   EXPECT_EQ(orvel_db({"print", "--db", dir.string(), "--table", "co"}).status, 1);
+  // And its graphic print as a PDF file.
+  run = orvel_db({"print", "--db", dir.string(), "--table", "station", "--pdf",
+                  (dir / "stations.pdf").string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("stations.pdf: 1 pages"), std::string::npos) << run.output;
+  EXPECT_EQ(read_file(dir / "stations.pdf").substr(0, 5), "%PDF-");
 }
 
 TEST_F(OrvelDb, FailuresSayWhatAndExitWithTheirStatus) {

@@ -2,6 +2,9 @@
 // ZEX: export the speed bins or the phone numbers as the File menu does, and
 // list any of the four databases as text.
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "exchange/exporter.h"
 #include "exchange/importer.h"
 #include "exchange/listing.h"
+#include "exchange/ui/listing_printer.h"
 #include "platform/sqlite/database.h"
 #include "platform/sqlite/recordset.h"
 #include "status/station_database.h"
@@ -37,6 +41,7 @@ constexpr const char* kUsage =
     "                       [--out FILE] [--no-backup] [--unsorted]\n"
     "       orvel-db list --db DIR --table speed|phone|station|co\n"
     "       orvel-db print --db DIR --table speed|phone|station|co [--listing FILE]\n"
+    "                      [--pdf FILE]\n"
     "       orvel-db --help\n"
     "\n"
     "The console's databases in the folder DIR (its Database folder):\n"
@@ -64,7 +69,8 @@ constexpr const char* kUsage =
     "print    writes the listing the console prints (SpeedDB.txt, PhoneDB.txt,\n"
     "         ExtDB.txt, TrkDB.txt in DIR, or FILE), the previous one kept as\n"
     "         .tx_; the labels of the station and CO listings in the language\n"
-    "         of the console's language file. (Printing it follows.)\n"
+    "         of the console's language file; with --pdf, its graphic print\n"
+    "         (boxes, rules, page numbers) as a PDF file.\n"
     "list     prints every record, one line each: the field names first, then\n"
     "         the values separated by tabs (a tab, a line break or a backslash\n"
     "         inside a value as \\t, \\n or \\\\), in the stored order.\n"
@@ -265,6 +271,34 @@ int import_table(const fs::path& folder, DirectoryTable table, const std::string
   return outcome.rejected.empty() ? 0 : 3;
 }
 
+// The graphic print of the listing at `listing` into the PDF file `pdf`.
+int print_pdf(int argc, char** argv, const std::string& listing,
+              orvel::exchange::ListingTable table, const std::string& pdf) {
+  // No window is shown: a display is not needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QFile file(QString::fromStdString(listing));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "orvel-db: %s cannot be read\n", listing.c_str());
+    return 1;
+  }
+  const std::string text = file.readAll().toStdString();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  printer.setDocName(QString::fromStdString(orvel::exchange::listing_job_name(table)));
+  QString error;
+  int pages = 0;
+  if (!orvel::exchange::print_listing(
+          printer, text, table, [&pages](int page) { pages = page; }, error)) {
+    std::fprintf(stderr, "orvel-db: %s cannot be written: %s\n", pdf.c_str(),
+                 error.toStdString().c_str());
+    return 1;
+  }
+  std::printf("%s: %d pages\n", pdf.c_str(), pages);
+  return 0;
+}
+
 int print_listing(const fs::path& folder, orvel::exchange::ListingTable table,
                   const std::string& listing) {
   orvel::texts::Language language;
@@ -300,7 +334,7 @@ int main(int argc, char** argv) {
   if (command != "export" && command != "list" && command != "import" && command != "print") {
     return usage_error("unknown command", command);
   }
-  std::string db, table, format, out, workbook;
+  std::string db, table, format, out, workbook, pdf;
   bool backup = true, sorted = true, correct = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -315,6 +349,8 @@ int main(int argc, char** argv) {
       if (!value(table)) return usage_error("--table needs a name");
     } else if (a == "--format" && command == "export") {
       if (!value(format)) return usage_error("--format needs sylk or text");
+    } else if (a == "--pdf" && command == "print") {
+      if (!value(pdf)) return usage_error("--pdf needs a file");
     } else if (a == "--listing" && command == "print") {
       if (!value(out)) return usage_error("--listing needs a file");
     } else if (a == "--out" && command == "export") {
@@ -341,7 +377,12 @@ int main(int argc, char** argv) {
         : table == "co"      ? std::optional(ListingTable::kCoLines)
                              : std::nullopt;
     if (!kind) return usage_error("--table wants speed, phone, station or co, not", table);
-    return print_listing(db, *kind, out);
+    const int written = print_listing(db, *kind, out);
+    if (written != 0 || pdf.empty()) return written;
+    return print_pdf(
+        argc, argv,
+        out.empty() ? (fs::path(db) / orvel::exchange::listing_file(*kind)).string() : out, *kind,
+        pdf);
   }
   if (command == "list") {
     if (table == "speed") {
