@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "directories/ui/directory_windows.h"
+#include "exchange/ui/database_printer.h"
 #include "exchange/ui/export_dialog.h"
 #include "exchange/ui/import_dialog.h"
 #include "keyset/ui/keyset_window.h"
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
   // and to SYLK or text files.
   orvel::exchange::add_import_command(frame);
   orvel::exchange::add_export_command(frame);
+  // File > Print: the databases' listings, as text or with their ruling.
+  orvel::exchange::DatabasePrinter database_printer(frame);
   // Mail to a station's user, and the mail server.
   orvel::mail::KeychainPasswordStore passwords;
   orvel::mail::MailController mail(frame, passwords);
