@@ -34,6 +34,28 @@ QString qtr(shell::CMainFrame& frame, const char* key) {
 constexpr ListingTable kTables[] = {ListingTable::kSpeedBins, ListingTable::kPhoneNumbers,
                                     ListingTable::kStations, ListingTable::kCoLines};
 
+// Whether the default print queue is stopped (it takes jobs and holds
+// them). Unknown counts as running.
+bool queue_stopped() {
+  QProcess lpstat;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  lpstat.setProcessEnvironment(env);
+  lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+  if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0) return false;
+  const QString line = QString::fromLocal8Bit(lpstat.readAllStandardOutput()).trimmed();
+  const qsizetype colon = line.lastIndexOf(QLatin1Char(':'));
+  if (colon < 0) return false;
+  const QString queue = line.mid(colon + 1).trimmed();
+  if (queue.isEmpty()) return false;
+  lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+  if (!lpstat.waitForFinished(10000) || lpstat.exitCode() != 0) return false;
+  // "printer NAME disabled since ..." (the word is the system's, in its
+  // C locale below).
+  return QString::fromLocal8Bit(lpstat.readAllStandardOutput())
+      .contains(QStringLiteral(" disabled"));
+}
+
 }  // namespace
 
 // ---- CPrintDbDlg ----
@@ -175,6 +197,9 @@ bool DatabasePrinter::start(ListingTable table, PrintMode mode, std::unique_ptr<
                  lp.exitCode() != 0) {
         failure = tr("#:pm_queue_refused") + QStringLiteral("\n\n") +
                   QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+      } else if (queue_stopped()) {
+        // Taken, but held until someone starts the queue again.
+        failure = tr("#:pm_queue_stopped");
       }
     } else {
       QFile file(QString::fromStdString(listing.path));
