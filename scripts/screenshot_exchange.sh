@@ -2,9 +2,11 @@
 # Screenshots of the import and export dialogs on a console that is logged
 # off (both commands work only then): File > Excel import with a CSV
 # workbook chosen, the report of its lines left out and the end; File >
-# Database export with the phone numbers as a text listing, and its end.
-# Writes exchange-1-import.png, exchange-2-import-report.png,
-# exchange-3-export.png and exchange-4-export-done.png into DIR (default:
+# Database export with the phone numbers as a text listing, and its end;
+# File > Print of the phone numbers as plain text. Writes
+# exchange-1-import.png, exchange-2-import-report.png, exchange-3-export.png,
+# exchange-4-export-done.png, exchange-5-print.png and
+# exchange-6-print-result.png into DIR (default:
 # the current directory), and checks that the files were written.
 #
 #   ./scripts/screenshot_exchange.sh [DIR]
@@ -69,6 +71,28 @@ sleep 1
 import -window root "$out/exchange-4-export-done.png"
 xdotool key Return
 sleep 0.3
+xdotool windowfocus --sync "$dialog"
+xdotool key alt+q
+sleep 0.5
+
+# File > Print: the dialog, the phone numbers chosen, plain text to the
+# print queue; without a queue on this machine the console says so.
+xdotool windowfocus --sync "$wid"
+xdotool key --window "$wid" alt+f
+sleep 0.5
+xdotool key p
+sleep 1
+dialog=$(xdotool search --name "^Print a Database$" | head -n 1)
+[ -n "$dialog" ]
+xdotool windowfocus --sync "$dialog"
+xdotool key alt+p alt+t
+sleep 0.3
+import -window root "$out/exchange-5-print.png"
+xdotool key Return
+sleep 2
+import -window root "$out/exchange-6-print-result.png"
+xdotool key Return
+sleep 0.3
 
 if [ -s Database/PhoneDB.txt ] && grep -q "Zoë O'Neill" Database/PhoneDB.txt; then
   echo "PhoneDB.txt written:"
@@ -79,4 +103,5 @@ else
   exit 1
 fi
 echo "screenshots: $out/exchange-1-import.png $out/exchange-2-import-report.png" \
-  "$out/exchange-3-export.png $out/exchange-4-export-done.png"
+  "$out/exchange-3-export.png $out/exchange-4-export-done.png" \
+  "$out/exchange-5-print.png $out/exchange-6-print-result.png"
