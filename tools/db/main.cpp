@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                       [--out FILE] [--no-backup] [--unsorted]\n"
     "       orvel-db list --db DIR --table speed|phone|station|co\n"
     "       orvel-db print --db DIR --table speed|phone|station|co [--listing FILE]\n"
-    "                      [--pdf FILE]\n"
+    "                      [--pdf FILE] [--printer NAME]\n"
     "       orvel-db --help\n"
     "\n"
     "The console's databases in the folder DIR (its Database folder):\n"
@@ -69,8 +69,9 @@ constexpr const char* kUsage =
     "print    writes the listing the console prints (SpeedDB.txt, PhoneDB.txt,\n"
     "         ExtDB.txt, TrkDB.txt in DIR, or FILE), the previous one kept as\n"
     "         .tx_; the labels of the station and CO listings in the language\n"
-    "         of the console's language file; with --pdf, its graphic print\n"
-    "         (boxes, rules, page numbers) as a PDF file.\n"
+    "         of the console's language file; with --pdf its graphic print\n"
+    "         (boxes, rules, page numbers) as a PDF file, with --printer on\n"
+    "         that CUPS printer.\n"
     "list     prints every record, one line each: the field names first, then\n"
     "         the values separated by tabs (a tab, a line break or a backslash\n"
     "         inside a value as \\t, \\n or \\\\), in the stored order.\n"
@@ -271,9 +272,11 @@ int import_table(const fs::path& folder, DirectoryTable table, const std::string
   return outcome.rejected.empty() ? 0 : 3;
 }
 
-// The graphic print of the listing at `listing` into the PDF file `pdf`.
-int print_pdf(int argc, char** argv, const std::string& listing,
-              orvel::exchange::ListingTable table, const std::string& pdf) {
+// The graphic print of the listing at `listing` into the PDF file `pdf`,
+// or on the printer `printer_name`.
+int print_graphic(int argc, char** argv, const std::string& listing,
+                  orvel::exchange::ListingTable table, const std::string& pdf,
+                  const std::string& printer_name) {
   // No window is shown: a display is not needed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -284,18 +287,27 @@ int print_pdf(int argc, char** argv, const std::string& listing,
   }
   const std::string text = file.readAll().toStdString();
   QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf));
+  if (!pdf.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+  } else {
+    printer.setPrinterName(QString::fromStdString(printer_name));
+    if (!printer.isValid() || printer.printerName() != QString::fromStdString(printer_name)) {
+      std::fprintf(stderr, "orvel-db: there is no printer %s\n", printer_name.c_str());
+      return 1;
+    }
+  }
+  const std::string target = pdf.empty() ? printer_name : pdf;
   printer.setDocName(QString::fromStdString(orvel::exchange::listing_job_name(table)));
   QString error;
   int pages = 0;
   if (!orvel::exchange::print_listing(
           printer, text, table, [&pages](int page) { pages = page; }, error)) {
-    std::fprintf(stderr, "orvel-db: %s cannot be written: %s\n", pdf.c_str(),
+    std::fprintf(stderr, "orvel-db: the print on %s failed: %s\n", target.c_str(),
                  error.toStdString().c_str());
     return 1;
   }
-  std::printf("%s: %d pages\n", pdf.c_str(), pages);
+  std::printf("%s: %d pages\n", target.c_str(), pages);
   return 0;
 }
 
@@ -334,7 +346,7 @@ int main(int argc, char** argv) {
   if (command != "export" && command != "list" && command != "import" && command != "print") {
     return usage_error("unknown command", command);
   }
-  std::string db, table, format, out, workbook, pdf;
+  std::string db, table, format, out, workbook, pdf, printer_name;
   bool backup = true, sorted = true, correct = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -349,6 +361,8 @@ int main(int argc, char** argv) {
       if (!value(table)) return usage_error("--table needs a name");
     } else if (a == "--format" && command == "export") {
       if (!value(format)) return usage_error("--format needs sylk or text");
+    } else if (a == "--printer" && command == "print") {
+      if (!value(printer_name)) return usage_error("--printer needs a name");
     } else if (a == "--pdf" && command == "print") {
       if (!value(pdf)) return usage_error("--pdf needs a file");
     } else if (a == "--listing" && command == "print") {
@@ -378,11 +392,12 @@ int main(int argc, char** argv) {
                              : std::nullopt;
     if (!kind) return usage_error("--table wants speed, phone, station or co, not", table);
     const int written = print_listing(db, *kind, out);
-    if (written != 0 || pdf.empty()) return written;
-    return print_pdf(
+    if (written != 0 || (pdf.empty() && printer_name.empty())) return written;
+    if (!pdf.empty() && !printer_name.empty()) return usage_error("--pdf or --printer, not both");
+    return print_graphic(
         argc, argv,
         out.empty() ? (fs::path(db) / orvel::exchange::listing_file(*kind)).string() : out, *kind,
-        pdf);
+        pdf, printer_name);
   }
   if (command == "list") {
     if (table == "speed") {

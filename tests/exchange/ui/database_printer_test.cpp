@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "status/station_database.h"
+#include "support/private_cups.h"
 #include "support/unnamed_controls.h"
 #include "texts/text_table.h"
 #include "window_rig.h"
@@ -33,102 +34,6 @@ using exchange::CPrintDbDlg;
 using exchange::DatabasePrinter;
 using exchange::ListingTable;
 using exchange::PrintMode;
-
-namespace {
-
-// A CUPS scheduler of the test's own, in a temporary folder, reached over
-// its socket (CUPS_SERVER), with one raw queue whose "printer" is a socket
-// of the test: the bytes that reach it are what a printer would get.
-class PrivateCups {
- public:
-  bool start() {
-    if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")})
-            .isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")})
-            .isEmpty()) {
-      return false;
-    }
-    const QString d = dir_.path();
-    for (const char* sub : {"spool", "cache", "log", "state", "tmp", "run"}) {
-      QDir(d).mkpath(QString::fromLatin1(sub));
-    }
-    // The scheduler refuses to run as root: its files belong to "lp" then.
-    const bool root = ::geteuid() == 0;
-    const QString user = root ? QStringLiteral("lp") : qEnvironmentVariable("USER");
-    for (const char* sub : {"spool", "cache", "log", "state", "tmp", "run"}) {
-      const QString path = d + QLatin1Char('/') + QString::fromLatin1(sub);
-      QFile::setPermissions(
-          path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    }
-    QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                 QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                 QFileDevice::ExeGroup);
-    socket_ = d + QStringLiteral("/run/cups.sock");
-    write(QStringLiteral("cupsd.conf"),
-          QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\n"
-                         "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-                         "<Location /admin>\n Order allow,deny\n Allow all\n</Location>\n"
-                         "<Policy default>\n <Limit All>\n  Order deny,allow\n </Limit>\n"
-                         "</Policy>\n")
-              .arg(socket_));
-    write(QStringLiteral("cups-files.conf"),
-          QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                         "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
-                         "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                         "User %2\nGroup %2\nSystemGroup root\n")
-              .arg(d, user));
-    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
-                 {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"),
-                  QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
-    if (!cupsd_.waitForStarted(5000)) return false;
-    for (int i = 0; i < 100 && !QFile::exists(socket_); ++i) QTest::qWait(50);
-    if (!QFile::exists(socket_)) return false;
-    qputenv("CUPS_SERVER", socket_.toLocal8Bit());
-    if (!printer_.listen(QHostAddress::LocalHost)) return false;
-    QObject::connect(&printer_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* s = printer_.nextPendingConnection()) {
-        QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received_ += s->readAll(); });
-      }
-    });
-    return admin({QStringLiteral("-p"), QStringLiteral("rawq"), QStringLiteral("-E"),
-                  QStringLiteral("-v"),
-                  QStringLiteral("socket://127.0.0.1:%1").arg(printer_.serverPort()),
-                  QStringLiteral("-m"), QStringLiteral("raw")}) &&
-           admin({QStringLiteral("-d"), QStringLiteral("rawq")});
-  }
-  ~PrivateCups() {
-    cupsd_.kill();
-    cupsd_.waitForFinished(5000);
-    qunsetenv("CUPS_SERVER");
-  }
-  bool command(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitCode() == 0;
-  }
-  bool admin(const QStringList& args) { return command(QStringLiteral("/usr/sbin/lpadmin"), args); }
-  // Waits until `size` bytes reached the printer.
-  QByteArray received(int size) {
-    for (int i = 0; i < 200 && received_.size() < size; ++i) QTest::qWait(50);
-    return received_;
-  }
-
- private:
-  void write(const QString& name, const QString& text) {
-    QFile f(dir_.filePath(name));
-    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
-  }
-  QTemporaryDir dir_{QStringLiteral("/tmp/orvel_cups_XXXXXX")};
-  QString socket_;
-  QProcess cupsd_;
-  QTcpServer printer_;
-  QByteArray received_;
-};
-
-}  // namespace
 
 class DatabasePrinterTest : public QObject {
   Q_OBJECT
@@ -204,7 +109,7 @@ class DatabasePrinterTest : public QObject {
   }
 
   void rawPrintThroughAPrivateCupsQueue() {
-    PrivateCups cups;
+    orvel::testing::PrivateCups cups;
     if (!cups.start()) QSKIP("no CUPS scheduler could be started here");
     status::testing::WindowRig rig;
     DatabasePrinter printer(*rig.frame);
@@ -235,6 +140,35 @@ class DatabasePrinterTest : public QObject {
     QVERIFY(finished.wait(30000));
     QVERIFY(finished.takeFirst().at(0).toString().startsWith(
         QString::fromStdString(table.tr("#:pm_queue_refused"))));
+  }
+
+  void orvelDbPrintsOnANamedPrinter() {
+    orvel::testing::PrivateCups cups;
+    if (!cups.start()) QSKIP("no CUPS scheduler could be started here");
+    status::testing::WindowRig rig;
+    status::StationRow row{"3", "103", "DESK", "Anna", "", "Berg"};
+    QVERIFY(rig.session->station_database()->write_row(row));
+    QVERIFY(rig.session->station_database()->flush());
+    QProcess db;
+    db.start(QStringLiteral(ORVEL_DB_PATH),
+             {QStringLiteral("print"), QStringLiteral("--db"),
+              QString::fromStdString(rig.session->database_folder()), QStringLiteral("--table"),
+              QStringLiteral("station"), QStringLiteral("--printer"), QStringLiteral("rawq")});
+    QVERIFY(db.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(db.readAll());
+    QVERIFY2(db.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("rawq: 1 pages")), qPrintable(output));
+    const QByteArray printed = cups.received(1000);
+    QVERIFY2(printed.startsWith("%PDF") || printed.startsWith("%!PS"),
+             printed.left(40).constData());
+    // A printer that does not exist.
+    db.start(QStringLiteral(ORVEL_DB_PATH),
+             {QStringLiteral("print"), QStringLiteral("--db"),
+              QString::fromStdString(rig.session->database_folder()), QStringLiteral("--table"),
+              QStringLiteral("station"), QStringLiteral("--printer"), QStringLiteral("nosuch")});
+    QVERIFY(db.waitForFinished(60000));
+    QCOMPARE(db.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(db.readAllStandardError()).contains(QStringLiteral("nosuch")));
   }
 };
 
