@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -54,8 +55,16 @@ bool copy_file(const std::string& from, const std::string& to, std::string& erro
 }
 
 bool replace_file(const std::string& path, std::string_view bytes, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  // A new file of a name no one else uses, made with the user's umask like
+  // any file the user writes.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = system_error(errno);
     return false;
@@ -72,13 +81,6 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string& 
   }
   ok = ok && ::fsync(fd) == 0;
   if (!ok) error = system_error(errno);
-  // The file is readable as a file written by the user would be.
-  ::fchmod(
-      fd, 0644 & ~[] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-      }());
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = system_error(errno);
