@@ -25,14 +25,30 @@ start_sim_and_console
 printf 'Name;PhoneNo;Memo\r\n"Zoë O'"'"'Neill";+49 30 1234;reception\r\n;040 1;no name\r\nMüller, Jürgen;0171 555;"two\nlines"\r\n' \
   >"$work/phones.csv"
 
+# Opens the File menu's item of mnemonic $1 and waits for its dialog,
+# titled $2, to take the keyboard; `dialog` is its window.
+file_dialog() {
+  xdotool windowfocus --sync "$wid"
+  xdotool key --window "$wid" alt+f
+  sleep 0.5
+  xdotool key "$1"
+  sleep 1
+  dialog=$(xdotool search --name "^$2\$" | head -n 1)
+  [ -n "$dialog" ]
+  xdotool windowfocus --sync "$dialog"
+}
+
+# Closes the message box in front, then the dialog with its Quit.
+close_dialog() {
+  xdotool key Return
+  sleep 0.3
+  xdotool windowfocus --sync "$dialog"
+  xdotool key alt+q
+  sleep 0.5
+}
+
 # File > Excel import: the phone numbers from the CSV file.
-xdotool key --window "$wid" alt+f
-sleep 0.5
-xdotool key e
-sleep 1
-dialog=$(xdotool search --name "^Import from a Workbook$" | head -n 1)
-[ -n "$dialog" ]
-xdotool windowfocus --sync "$dialog"
+file_dialog e "Import from a Workbook"
 xdotool key alt+d Down Down          # Database: phone numbers
 sleep 0.3
 xdotool key alt+v End                # Version: CSV
@@ -46,21 +62,10 @@ sleep 1.5
 import -window root "$out/exchange-2-import-report.png"
 xdotool key Return                   # the lines left out
 sleep 0.5
-xdotool key Return                   # the end
-sleep 0.5
-xdotool windowfocus --sync "$dialog"
-xdotool key alt+q
-sleep 0.5
+close_dialog                         # the end, and Quit
 
 # File > Database export: the phone numbers as a text listing.
-xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" alt+f
-sleep 0.5
-xdotool key d
-sleep 1
-dialog=$(xdotool search --name "^Export a Database$" | head -n 1)
-[ -n "$dialog" ]
-xdotool windowfocus --sync "$dialog"
+file_dialog d "Export a Database"
 xdotool key alt+d Down Down          # Database: phone numbers
 sleep 0.3
 xdotool key alt+f Down Down          # Format: text listing
@@ -69,22 +74,11 @@ import -window root "$out/exchange-3-export.png"
 xdotool key alt+s
 sleep 1
 import -window root "$out/exchange-4-export-done.png"
-xdotool key Return
-sleep 0.3
-xdotool windowfocus --sync "$dialog"
-xdotool key alt+q
-sleep 0.5
+close_dialog
 
 # File > Print: the dialog, the phone numbers chosen, plain text to the
 # print queue; without a queue on this machine the console says so.
-xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" alt+f
-sleep 0.5
-xdotool key p
-sleep 1
-dialog=$(xdotool search --name "^Print a Database$" | head -n 1)
-[ -n "$dialog" ]
-xdotool windowfocus --sync "$dialog"
+file_dialog p "Print a Database"
 xdotool key alt+p alt+t
 sleep 0.3
 import -window root "$out/exchange-5-print.png"
